@@ -1,0 +1,109 @@
+// The client driver; see client.h.
+#include "driver/client.h"
+
+#include <algorithm>
+
+namespace qv {
+
+std::u16string handleToText(WindowId window) {
+    auto value = static_cast<std::uint32_t>(window & 0xFFFFFFFFu);
+    if (value == 0) return u"0";
+    std::u16string text;
+    while (value != 0) {
+        text.insert(text.begin(), static_cast<char16_t>(u'0' + value % 10));
+        value /= 10;
+    }
+    return text;
+}
+
+WindowId handleFromText(std::u16string_view text) {
+    if (text.empty() || text.size() > 10) return 0;
+    std::uint64_t value = 0;
+    for (const char16_t ch : text) {
+        if (ch < u'0' || ch > u'9') return 0;
+        value = value * 10 + static_cast<std::uint64_t>(ch - u'0');
+    }
+    if (value > 0xFFFFFFFFu) return 0;
+    // Handles are sign-extended 32-bit values in a 64-bit process.
+    const auto handle32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return static_cast<WindowId>(static_cast<std::intptr_t>(handle32));
+}
+
+WindowId ClientDriver::GetHandleFromWindowClass(std::u16string_view className) {
+    constexpr std::size_t kMaxClassName = 255;
+    return platform_.findWindow(className.substr(0, std::min(className.size(), kMaxClassName)));
+}
+
+void ClientDriver::MakeWindowActive(WindowId window) {
+    if (platform_.isIconic(window)) {
+        platform_.restore(window);
+    } else {
+        platform_.bringToTop(window);
+    }
+}
+
+bool ClientDriver::waitUntilForeground(WindowId window, unsigned timeoutMilliseconds) {
+    const std::uint64_t deadline = platform_.tickMilliseconds() + timeoutMilliseconds;
+    for (;;) {
+        platform_.processMessages();
+        if (platform_.foregroundWindow() == window) return true;
+        const std::uint64_t now = platform_.tickMilliseconds();
+        if (now >= deadline) return false;
+        platform_.waitForMessages(static_cast<unsigned>(std::min<std::uint64_t>(deadline - now, 10)));
+    }
+}
+
+TypeResult ClientDriver::SendKeys(WindowId client, std::string_view keyText) {
+    std::vector<Stroke> strokes = planKeyText(keyText, platform_);
+    const TypeResult result = typeStrokes(client, strokes);
+    wipe(strokes);
+    return result;
+}
+
+TypeResult ClientDriver::typeText(WindowId client, std::u16string_view text) {
+    std::vector<Stroke> strokes = planCharacters(text, platform_);
+    const TypeResult result = typeStrokes(client, strokes);
+    wipe(strokes);
+    return result;
+}
+
+TypeResult ClientDriver::typeStrokes(WindowId client, std::vector<Stroke>& strokes) {
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        if (platform_.foregroundWindow() != client) {
+            releaseHeldKeys(strokes, i);
+            return TypeResult::FocusLost;
+        }
+        const std::size_t inserted = platform_.send(strokes[i]);
+        if (inserted != strokes[i].size()) {
+            // Lift whatever went down before Windows stopped taking events.
+            Stroke partial(strokes[i].begin(), strokes[i].begin() + static_cast<std::ptrdiff_t>(inserted));
+            std::vector<Stroke> sent(strokes.begin(), strokes.begin() + static_cast<std::ptrdiff_t>(i));
+            sent.push_back(std::move(partial));
+            releaseHeldKeys(sent, sent.size());
+            wipe(sent);
+            return TypeResult::Refused;
+        }
+        platform_.processMessages();
+    }
+    return TypeResult::Done;
+}
+
+// Sends a key-up for every key the first `sent` strokes left down. Key-ups
+// carry no text, so they are safe to send whichever window has the focus.
+void ClientDriver::releaseHeldKeys(const std::vector<Stroke>& strokes, std::size_t sent) {
+    std::vector<KeyEvent> held;
+    for (std::size_t i = 0; i < sent && i < strokes.size(); ++i) {
+        for (const KeyEvent& e : strokes[i]) {
+            if (e.kind != KeyEvent::Kind::Key) continue;
+            auto same = [&](const KeyEvent& h) { return h.vk == e.vk; };
+            held.erase(std::remove_if(held.begin(), held.end(), same), held.end());
+            if (!e.up) held.push_back(e);
+        }
+    }
+    if (held.empty()) return;
+    Stroke release;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) release.push_back(KeyEvent{KeyEvent::Kind::Key, it->vk, it->scan, true});
+    platform_.send(release);
+}
+
+}  // namespace qv

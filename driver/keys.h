@@ -1,0 +1,75 @@
+// Key planning: turns what we want typed into the key events that type it.
+//
+// Two kinds of text are typed into the client:
+//  - key texts, which this program composes itself (command prefixes, the
+//    Enter that ends a line). Each byte is one action: a key given by its
+//    virtual-key code (0-31), a character (32-227), a function key (228-239),
+//    a navigation key (240-249) or a modifier press/release (250-255).
+//  - field texts, which the user typed. These are characters and nothing
+//    else: a Tab or a line break in them is typed as that character, never
+//    as its key, so it cannot end or change the command line.
+//
+// Nothing here touches Windows: the keyboard layout is asked through the
+// KeyboardLayout interface, so the planning is tested natively with fake
+// layouts.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Virtual-key codes used by the planner (Windows values).
+inline constexpr std::uint16_t kVkShift = 0x10;
+inline constexpr std::uint16_t kVkControl = 0x11;
+inline constexpr std::uint16_t kVkMenu = 0x12;
+// Left Shift's scan code, sent with the automatic Shift of a character.
+inline constexpr std::uint16_t kShiftScan = 0x2A;
+
+struct KeyEvent {
+    enum class Kind : std::uint8_t { Key, Unicode };
+    Kind kind = Kind::Key;
+    std::uint16_t vk = 0;    // virtual-key code; 0 for a Unicode event
+    std::uint16_t scan = 0;  // scan code, or the UTF-16 unit of a Unicode event
+    bool up = false;
+
+    bool operator==(const KeyEvent&) const = default;
+};
+
+// The events of one byte or one character. A stroke is sent as a whole, so a
+// check between strokes never splits a Shift from its key or a surrogate pair.
+using Stroke = std::vector<KeyEvent>;
+
+// What the planner needs to know about the keyboard layout of our thread.
+class KeyboardLayout {
+public:
+    virtual ~KeyboardLayout() = default;
+    // VkKeyScan of a character: low byte the virtual key, high byte the shift
+    // state (1 Shift, 2 Ctrl, 4 Alt, ...); -1 when no key types it.
+    virtual std::int16_t vkKeyScan(char16_t ch) const = 0;
+    // Scan code of a virtual key (MapVirtualKey, virtual key to scan code).
+    virtual std::uint16_t scanCode(std::uint16_t vk) const = 0;
+    // True when the key is a dead key (an accent that waits for a letter).
+    virtual bool isDeadKey(std::uint16_t vk) const = 0;
+    // The character a byte of a key text stands for (the ANSI code page).
+    virtual char16_t ansiChar(std::uint8_t byte) const = 0;
+};
+
+// Plans a key text. Every byte gives one stroke. When the text ends with a
+// modifier still down that it pressed, a final stroke releases it, so no key
+// is ever left down after a call.
+std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& layout);
+
+// Plans a field text: one stroke per character (a surrogate pair is one
+// character). Characters the layout types with no modifier or with Shift alone
+// go as their key; everything else (control characters, characters that need
+// Ctrl or Alt, that have no key, or whose key is a dead key, surrogates) goes
+// as Unicode character events.
+std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayout& layout);
+
+// Overwrites the events (they may carry a password's characters) and empties
+// the plan.
+void wipe(std::vector<Stroke>& strokes);
+
+}  // namespace qv

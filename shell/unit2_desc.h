@@ -1,0 +1,46 @@
+// The About box: its whole description in one table.
+#pragma once
+
+#include <array>
+
+#include "ui/desc.h"
+
+namespace shell {
+
+using ui::ControlDesc;
+using ui::Kind;
+
+inline constexpr ui::FontDesc kCreditsFont{u"Lucida Handwriting", -11, false, ui::kAnsiCharset, ui::kWindowTextColor};
+
+// The labels lie on Panel1 (8, 8); their places here are in the box's
+// client area. The panel comes after them so it lies beneath them.
+// clang-format off
+inline constexpr std::array<ControlDesc, 10> kAboutControls = {{
+    // name           kind          left  top  width height text                                        font          flags
+    {"OKButton",    Kind::Button,  119, 196,  75, 25, u"OK",                                        nullptr,      ui::kDefault},
+    {"ProgramIcon", Kind::Image,    16,  16,  65, 57, u"",                                          nullptr,      0},
+    {"ProductName", Kind::Label,    96,  24, 219, 15, u"Product Name :Quorvane.exe ",               &kCreditsFont, 0},
+    {"Version",     Kind::Label,    96,  48,  75, 15, u"Version: 0.1 ",                             &kCreditsFont, 0},
+    {"Copyright",   Kind::Label,    16,  88, 289, 15, u"Programming : Telmiro   -  Quorvane contributors", &kCreditsFont, 0},
+    {"Comments",    Kind::Label,    16, 112,   3, 13, u"",                                          nullptr,      ui::kWordWrap},
+    {"Label1",      Kind::Label,   104, 104, 176, 15, u"mail : contributors@quorvane.invalid",     &kCreditsFont, 0},
+    {"Label2",      Kind::Label,    16, 136, 269, 15, u"Special thanks  to the Quorvane testers",  &kCreditsFont, 0},
+    {"Label3",      Kind::Label,    88, 152, 157, 15, u"feedback@quorvane.invalid",                &kCreditsFont, 0},
+    {"Panel1",      Kind::Panel,     8,   8, 313, 177, u"",                                         nullptr,      ui::kRaisedInner | ui::kLoweredOuter},
+}};
+// clang-format on
+
+inline constexpr ui::FormDesc kAboutBox{
+    "TAboutBox",
+    u"About",
+    ui::BorderStyle::Dialog,
+    ui::Position::ScreenCenter,
+    0, 0, 330, 238,
+    ui::FontDesc{u"MS Sans Serif", -11, false, ui::kDefaultCharset, ui::kWindowTextColor},
+    13,
+    0, 0,
+    kAboutControls,
+    true,
+};
+
+}  // namespace shell

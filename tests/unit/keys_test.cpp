@@ -1,0 +1,135 @@
+// Key planning: key texts (our own prefixes and Enter) and field texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/keys.h"
+#include "fake_layout.h"
+
+namespace {
+
+using qv::KeyEvent;
+using qv::Stroke;
+using Kind = KeyEvent::Kind;
+
+const qvtest::UsLayout us;
+const qvtest::GermanLayout german;
+
+KeyEvent down(std::uint16_t vk) { return {Kind::Key, vk, us.scanCode(vk), false}; }
+KeyEvent up(std::uint16_t vk) { return {Kind::Key, vk, us.scanCode(vk), true}; }
+KeyEvent shiftDown() { return {Kind::Key, 0x10, 0x2A, false}; }
+KeyEvent shiftUp() { return {Kind::Key, 0x10, 0x2A, true}; }
+KeyEvent uniDown(char16_t c) { return {Kind::Unicode, 0, c, false}; }
+KeyEvent uniUp(char16_t c) { return {Kind::Unicode, 0, c, true}; }
+
+std::vector<KeyEvent> flat(const std::vector<Stroke>& strokes) {
+    std::vector<KeyEvent> all;
+    for (const Stroke& s : strokes) all.insert(all.end(), s.begin(), s.end());
+    return all;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+struct KeyTextCase {
+    const char* name;
+    std::string text;
+    std::vector<KeyEvent> events;
+};
+void PrintTo(const KeyTextCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyTextPlan : public ::testing::TestWithParam<KeyTextCase> {};
+
+TEST_P(KeyTextPlan, SendsExactlyTheseEvents) {
+    EXPECT_EQ(flat(qv::planKeyText(GetParam().text, us)), GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyText, KeyTextPlan,
+    ::testing::Values(
+        KeyTextCase{"Empty", "", {}},
+        KeyTextCase{"Enter", "\r", {down(13), up(13)}},
+        KeyTextCase{"SmallA", "a", {down('A'), up('A')}},
+        KeyTextCase{"CapitalA", "A", {shiftDown(), down('A'), up('A'), shiftUp()}},
+        // A Shift press keeps the automatic Shift away; it is released at the end.
+        KeyTextCase{"ShiftPressThenA", bytes({250, 'A'}), {down(0x10), down('A'), up('A'), up(0x10)}},
+        // The Ctrl release clears the held flag: A gets its own Shift, whose
+        // release also lifts the Shift of 250, so nothing is left down.
+        KeyTextCase{"ShiftCtrlCtrlUpA",
+                    bytes({250, 252, 253, 'A'}),
+                    {down(0x10), down(0x11), up(0x11), shiftDown(), down('A'), up('A'), shiftUp()}},
+        KeyTextCase{"CtrlAltLeftDown", bytes({252, 254}), {down(0x11), down(0x12), up(0x11), up(0x12)}},
+        KeyTextCase{"F1", bytes({228}), {down(112), up(112)}},
+        KeyTextCase{"F12", bytes({239}), {down(123), up(123)}},
+        KeyTextCase{"Home", bytes({240}), {down(0x24), up(0x24)}},
+        KeyTextCase{"Delete", bytes({249}), {down(0x2E), up(0x2E)}},
+        KeyTextCase{"TabByCode", "\t", {down(9), up(9)}},
+        // No key types it: a Unicode character event, never virtual key 255.
+        KeyTextCase{"NoKey", bytes({0xC9}), {uniDown(0xC9), uniUp(0xC9)}},
+        KeyTextCase{"Prefix", "/ns id ", {down(0xBF), up(0xBF), down('N'), up('N'), down('S'), up('S'),
+                                          down(0x20), up(0x20), down('I'), up('I'), down('D'), up('D'),
+                                          down(0x20), up(0x20)}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(KeyText, NoEventEverCarriesTheExtendedFlagOrVirtualKey255) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (const KeyEvent& e : flat(qv::planKeyText(all, us))) EXPECT_NE(e.vk, 255);
+}
+
+TEST(KeyText, OneStrokePerByteSoFocusChecksFallBetweenBytes) {
+    EXPECT_EQ(qv::planKeyText("Ab\r", us).size(), 3u);
+}
+
+struct CharCase {
+    const char* name;
+    std::u16string text;
+    const qv::KeyboardLayout* layout;
+    std::vector<KeyEvent> events;
+};
+void PrintTo(const CharCase& c, std::ostream* os) { *os << c.name; }
+
+class CharacterPlan : public ::testing::TestWithParam<CharCase> {};
+
+TEST_P(CharacterPlan, SendsExactlyTheseEvents) {
+    EXPECT_EQ(flat(qv::planCharacters(GetParam().text, *GetParam().layout)), GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FieldText, CharacterPlan,
+    ::testing::Values(
+        CharCase{"Empty", u"", &us, {}},
+        CharCase{"Letters", u"aB", &us, {down('A'), up('A'), shiftDown(), down('B'), up('B'), shiftUp()}},
+        // Bytes that would be key codes in a key text are characters here.
+        CharCase{"GreekDelta", u"δ", &us, {uniDown(u'δ'), uniUp(u'δ')}},
+        CharCase{"Tab", u"\t", &us, {uniDown(u'\t'), uniUp(u'\t')}},
+        CharCase{"LineBreak", u"\r\n", &us, {uniDown(u'\r'), uniUp(u'\r'), uniDown(u'\n'), uniUp(u'\n')}},
+        CharCase{"AtOnUs", u"@", &us, {shiftDown(), down('2'), up('2'), shiftUp()}},
+        // AltGr characters go as characters, never as Shift+key.
+        CharCase{"AtOnGerman", u"@", &german, {uniDown(u'@'), uniUp(u'@')}},
+        CharCase{"DeadKeyOnGerman", u"^a", &german, {uniDown(u'^'), uniUp(u'^'), down('A'), up('A')}},
+        CharCase{"Emoji", u"\U0001F600", &us,
+                 {uniDown(0xD83D), uniUp(0xD83D), uniDown(0xDE00), uniUp(0xDE00)}},
+        CharCase{"LoneSurrogate", std::u16string(1, char16_t(0xDC00)), &us, {uniDown(0xDC00), uniUp(0xDC00)}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FieldText, ASurrogatePairIsOneStroke) {
+    EXPECT_EQ(qv::planCharacters(u"a\U0001F600b", us).size(), 3u);
+}
+
+TEST(FieldText, GermanEmailArrivesAsTyped) {
+    // a@b.de on a German layout: y/z swapped does not matter, @ is a character.
+    const auto events = flat(qv::planCharacters(u"a@b.de", german));
+    std::u16string unicodeChars;
+    for (const KeyEvent& e : events) {
+        if (e.kind == Kind::Unicode && !e.up) unicodeChars.push_back(e.scan);
+        EXPECT_NE(e.vk, 0x11);  // never Ctrl
+        EXPECT_NE(e.vk, 0x12);  // never Alt
+    }
+    EXPECT_EQ(unicodeChars, u"@");
+}
+
+}  // namespace

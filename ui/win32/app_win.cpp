@@ -1,0 +1,252 @@
+// The application object; see app_win.h.
+#include "ui/win32/app_win.h"
+
+#include <stdexcept>
+
+#include "shell/resource.h"
+#include "ui/scaling.h"
+#include "ui/win32/form_win.h"
+
+namespace ui {
+namespace {
+
+constexpr wchar_t kAppClass[] = L"TApplication";
+// Posted to the application window: delete the form in lParam.
+constexpr UINT kReleaseForm = WM_APP + 1;
+// Posted to the application window: give the activation to the main form.
+constexpr UINT kActivateMain = WM_APP + 2;
+
+}  // namespace
+
+std::u16string toU16(const wchar_t* s) {
+    std::u16string out;
+    for (; s && *s; ++s) out.push_back(static_cast<char16_t>(*s));
+    return out;
+}
+
+std::u16string toU16(std::string_view utf8Ascii) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8Ascii.data(), static_cast<int>(utf8Ascii.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8Ascii.data(), static_cast<int>(utf8Ascii.size()), w.data(), n);
+    return std::u16string(w.begin(), w.end());
+}
+
+std::u16string windowText(HWND hwnd) {
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(hwnd, buffer.data(), length + 1);
+    std::u16string text(buffer.begin(), buffer.begin() + got);
+    SecureZeroMemory(buffer.data(), buffer.size() * sizeof(wchar_t));  // may be a password
+    return text;
+}
+
+void throwLastError(const char* what) {
+    const DWORD code = GetLastError();
+    wchar_t* message = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::string text = what;
+    if (message) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, message, -1, nullptr, 0, nullptr, nullptr);
+        std::string utf8(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, message, -1, utf8.data(), n, nullptr, nullptr);
+        LocalFree(message);
+        while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == '.')) utf8.pop_back();
+        text += ": " + utf8;
+    }
+    throw std::runtime_error(text);
+}
+
+Application::~Application() {
+    // Forms first (their windows are owned by ours), then our window.
+    forms_.clear();
+    if (handle_) DestroyWindow(handle_);
+}
+
+void Application::Initialize(HINSTANCE instance) {
+    instance_ = instance;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = instance;
+    wc.hIcon = icon(GetSystemMetrics(SM_CXICON));
+    wc.hIconSm = icon(GetSystemMetrics(SM_CXSMICON));
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.lpszClassName = kAppClass;
+    if (!RegisterClassExW(&wc)) throwLastError("Cannot register the application window class");
+
+    // The application window owns every form, so the program has one taskbar
+    // button: this window's, showing the title. It has no size of its own.
+    const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+    const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    handle_ = CreateWindowExW(0, kAppClass, L"", WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                              x, y, 0, 0, nullptr, nullptr, instance, this);
+    if (!handle_) throwLastError("Cannot create the application window");
+}
+
+void Application::setTitle(std::u16string_view title) {
+    title_ = title;
+    SetWindowTextW(handle_, wide(title_));
+}
+
+HICON Application::icon(int size) const {
+    return static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_QUORVANE), IMAGE_ICON, size, size, LR_SHARED));
+}
+
+void Application::adopt(std::unique_ptr<Form> form) {
+    if (!mainForm_) mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+void Application::Run() {
+    if (mainForm_ && !terminated_) {
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        GetStartupInfoW(&si);
+        const int show = (si.dwFlags & STARTF_USESHOWWINDOW) ? si.wShowWindow : SW_SHOWNORMAL;
+        if (show == SW_SHOWMINNOACTIVE || show == SW_SHOWMINIMIZED || show == SW_MINIMIZE) {
+            // The main form stays hidden until the program is restored from
+            // its taskbar button.
+            ShowWindow(handle_, SW_SHOWMINNOACTIVE);
+            minimized_ = true;
+            hiddenOnMinimize_.push_back(mainForm_->hwnd());
+        } else {
+            ShowWindow(handle_, SW_SHOWNOACTIVATE);
+            mainForm_->show(show == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+            SetForegroundWindow(mainForm_->hwnd());
+        }
+    }
+    while (!terminated_) {
+        MSG msg;
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) {
+            terminated_ = true;
+            break;
+        }
+        handleMessage(msg);
+    }
+}
+
+bool Application::handleMessage(MSG& msg) {
+    if (!dialogMessage(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+// Tab, Shift+Tab, Enter and the arrow keys move between a form's controls.
+bool Application::dialogMessage(MSG& msg) {
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST || !msg.hwnd) return false;
+    const HWND top = GetAncestor(msg.hwnd, GA_ROOT);
+    for (const auto& form : forms_) {
+        if (form->hwnd() == top) return IsDialogMessageW(top, &msg) != FALSE;
+    }
+    return false;
+}
+
+void Application::ProcessMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            break;
+        }
+        handleMessage(msg);
+    }
+}
+
+void Application::Terminate() { PostQuitMessage(0); }
+
+int Application::messageBox(std::u16string_view text, std::u16string_view caption, UINT flags) {
+    const std::u16string t(text), c(caption);
+    // Task-modal with no owner: Windows disables all our top-level windows
+    // and centres the box on the screen.
+    return MessageBoxW(nullptr, wide(t), wide(c), flags | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+void Application::showError(std::u16string_view message) {
+    messageBox(withFullStop(std::u16string(message)), title_, MB_OK | MB_ICONERROR);
+}
+
+void Application::showException(const std::exception& error) { showError(toU16(std::string_view(error.what()))); }
+
+void Application::releaseForm(Form* form) { PostMessageW(handle_, kReleaseForm, 0, reinterpret_cast<LPARAM>(form)); }
+
+void Application::deleteForm(Form* form) {
+    for (auto it = forms_.begin(); it != forms_.end(); ++it) {
+        if (it->get() == form && form != mainForm_) {
+            forms_.erase(it);
+            return;
+        }
+    }
+}
+
+void Application::minimize() {
+    if (minimized_) return;
+    hiddenOnMinimize_.clear();
+    for (const auto& form : forms_) {
+        if (IsWindowVisible(form->hwnd())) {
+            hiddenOnMinimize_.push_back(form->hwnd());
+            ShowWindow(form->hwnd(), SW_HIDE);
+        }
+    }
+    minimized_ = true;
+    ShowWindow(handle_, SW_MINIMIZE);
+}
+
+void Application::restore() {
+    if (!minimized_) return;
+    minimized_ = false;
+    ShowWindow(handle_, SW_RESTORE);
+    for (const HWND hwnd : hiddenOnMinimize_) {
+        if (IsWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
+    }
+    hiddenOnMinimize_.clear();
+    if (mainForm_) SetForegroundWindow(mainForm_->hwnd());
+}
+
+LRESULT CALLBACK Application::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    }
+    auto* app = reinterpret_cast<Application*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!app) return DefWindowProcW(hwnd, msg, wp, lp);
+    try {
+        switch (msg) {
+            case kReleaseForm:
+                app->deleteForm(reinterpret_cast<Form*>(lp));
+                return 0;
+            case kActivateMain:
+                if (app->mainForm_ && IsWindowVisible(app->mainForm_->hwnd()) && IsWindowEnabled(app->mainForm_->hwnd()))
+                    SetActiveWindow(app->mainForm_->hwnd());
+                return 0;
+            case WM_SYSCOMMAND:
+                switch (wp & 0xFFF0) {
+                    case SC_MINIMIZE: app->minimize(); return 0;
+                    case SC_RESTORE: app->restore(); return 0;
+                    case SC_CLOSE:
+                        if (app->mainForm_) app->mainForm_->Close();
+                        return 0;
+                    default: break;
+                }
+                break;
+            case WM_ACTIVATE:
+                // Clicking the taskbar button activates us: pass it on.
+                if (LOWORD(wp) != WA_INACTIVE && !app->minimized_) PostMessageW(hwnd, kActivateMain, 0, 0);
+                return 0;
+            case WM_CLOSE:
+                if (app->mainForm_) app->mainForm_->Close();
+                return 0;
+            default:
+                break;
+        }
+    } catch (const std::exception& e) {
+        app->showException(e);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace ui

@@ -1,0 +1,95 @@
+// The application object: the hidden owner window that carries the program's
+// title and taskbar button, the forms, the message loop and the default error
+// box.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+class Form;
+
+class Application {
+public:
+    Application() = default;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    ~Application();
+
+    void Initialize(HINSTANCE instance);
+    void setTitle(std::u16string_view title);
+    const std::u16string& title() const { return title_; }
+
+    // Builds a form and adopts it; the first form created is the main form.
+    template <class F, class... Args>
+    F* CreateForm(Args&&... args) {
+        auto form = std::make_unique<F>(*this, std::forward<Args>(args)...);
+        F* raw = form.get();
+        adopt(std::move(form));
+        raw->create();
+        return raw;
+    }
+
+    // Shows the main form in the start-up show state and runs the message
+    // loop until Terminate takes effect.
+    void Run();
+    // Handles every pending message, then returns. A quit request is only
+    // noted; Run ends when control is back in its loop.
+    void ProcessMessages();
+    // Asks the program to end; takes effect back in the message loop.
+    void Terminate();
+    bool terminated() const { return terminated_; }
+
+    // The error box of the default error handler.
+    void showException(const std::exception& error);
+    void showError(std::u16string_view message);
+
+    // A task-modal box: the program's other windows take no input until it
+    // closes.
+    int messageBox(std::u16string_view text, std::u16string_view caption, UINT flags);
+
+    HWND handle() const { return handle_; }
+    HINSTANCE instance() const { return instance_; }
+    Form* mainForm() const { return mainForm_; }
+    HICON icon(int size) const;
+
+    // A form closed with the free action is deleted once its handler has
+    // returned.
+    void releaseForm(Form* form);
+    void minimize();
+    void restore();
+    bool minimized() const { return minimized_; }
+
+private:
+    void adopt(std::unique_ptr<Form> form);
+    bool handleMessage(MSG& msg);
+    bool dialogMessage(MSG& msg);
+    void deleteForm(Form* form);
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+    HINSTANCE instance_ = nullptr;
+    HWND handle_ = nullptr;
+    std::u16string title_;
+    std::vector<std::unique_ptr<Form>> forms_;
+    Form* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool minimized_ = false;
+    std::vector<HWND> hiddenOnMinimize_;
+};
+
+// Between std::u16string and Windows' wide strings.
+inline const wchar_t* wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+std::u16string toU16(const wchar_t* s);
+std::u16string toU16(std::string_view utf8Ascii);
+std::u16string windowText(HWND hwnd);
+
+// Raises std::runtime_error with the Windows error of the failed call.
+[[noreturn]] void throwLastError(const char* what);
+
+}  // namespace ui

@@ -1,0 +1,133 @@
+// Forms and controls over raw Win32, built from a FormDesc.
+//
+// A Form owns its window and its controls. Events reach the form's virtual
+// handlers (onClick, onMouseMove, ...); a derived form ties them to its named
+// handler methods. Every handler runs inside a guard that shows an escaping
+// error in the application's error box, so no exception crosses a window
+// procedure.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/desc.h"
+
+namespace ui {
+
+class Application;
+class Form;
+
+class Control {
+public:
+    Control(Form& form, const ControlDesc& desc, int id) : form_(form), desc_(desc), id_(id) {}
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    ~Control();
+
+    std::string_view name() const { return desc_.name; }
+    const ControlDesc& desc() const { return desc_; }
+    HWND hwnd() const { return hwnd_; }
+    int id() const { return id_; }
+    Form& form() const { return form_; }
+
+    std::u16string text() const;
+    void setText(std::u16string_view text);
+
+    // Drop-down lists.
+    void addItem(std::u16string_view item);
+    void clear();  // text and items
+    int itemCount() const;
+    std::u16string itemText(int index) const;
+    int selectedIndex() const;
+
+    // Set up by the form.
+    void attach(HWND hwnd, HFONT ownFont);
+    HFONT ownFont() const { return ownFont_; }
+    WNDPROC originalProc = nullptr;
+
+private:
+    Form& form_;
+    const ControlDesc& desc_;
+    int id_;
+    HWND hwnd_ = nullptr;
+    HFONT ownFont_ = nullptr;
+};
+
+enum class CloseAction { None, Hide, Free };
+
+class Form {
+public:
+    Form(Application& app, const FormDesc& desc);
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    virtual ~Form();
+
+    // Builds the window and its controls, then runs onCreate; shows the
+    // window if its description says it is visible.
+    void create();
+    HWND hwnd() const { return hwnd_; }
+    Application& app() const { return app_; }
+    const FormDesc& desc() const { return desc_; }
+
+    Control& control(std::string_view name);
+    Control* controlById(int id);
+    Control* controlByHwnd(HWND hwnd);
+
+    // Closes as the close action says: the main form ends the program.
+    void Close();
+    void show(int showCommand);
+
+    // Text height of the window font and the factor the layout was scaled by.
+    int textHeight() const { return textHeight_; }
+    int dpi() const { return dpi_; }
+
+    // The control that gets the focus when the form is activated again.
+    HWND lastFocus() const { return lastFocus_; }
+
+protected:
+    virtual void onCreate() {}
+    virtual void onClose(CloseAction& /*action*/) {}
+    virtual void onClick(Control& /*control*/) {}
+    virtual void onMouseMove(Control* /*control, nullptr for the form*/) {}
+    virtual void onSelect(Control& /*list*/) {}
+    // The default button: Enter presses it (0 for none).
+    virtual int defaultButtonId() const { return 0; }
+    // Sees every message of the form first; true when it handled it.
+    virtual bool onMessage(UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& /*result*/) { return false; }
+
+private:
+    friend class Application;
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK customProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT handleCustom(Control& c, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    template <class F>
+    void guarded(F&& f);
+    HFONT makeFont(const FontDesc& font, int height) const;
+    void createControls();
+    void updateScrollBars();
+    void scrollTo(int x, int y);
+    void onScroll(int bar, int request);
+    void layoutAligned();
+    void paintPanel(Control& c, HDC dc);
+    void paintImage(HDC dc);
+
+    Application& app_;
+    const FormDesc& desc_;
+    HWND hwnd_ = nullptr;
+    HFONT font_ = nullptr;
+    int dpi_ = 96;
+    int textHeight_ = 13;
+    int rangeWidth_ = 0, rangeHeight_ = 0;
+    int scrollX_ = 0, scrollY_ = 0;
+    int sizing_ = 0;
+    HWND lastFocus_ = nullptr;
+    std::vector<std::unique_ptr<Control>> controls_;
+};
+
+}  // namespace ui
