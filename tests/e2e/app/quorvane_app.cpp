@@ -1,0 +1,88 @@
+// See quorvane_app.h.
+#include "quorvane_app.h"
+
+#include <stdexcept>
+
+#include "panel/form1_desc.h"
+#include "ui/desc.h"
+
+namespace qve2e {
+
+std::wstring quorvaneExe() { return e2e::widen(QV_EXE); }
+
+QuorvaneApp::QuorvaneApp(WORD show) : process_(quorvaneExe(), {}, show) {
+    form_ = e2e::waitTopLevel(L"TForm1", process_.pid());
+    if (!form_) throw std::runtime_error("Quorvane's main window did not appear");
+    // The main window exists before it is shown; wait until start-up is over.
+    const bool minimized = show == SW_SHOWMINNOACTIVE || show == SW_SHOWMINIMIZED || show == SW_MINIMIZE;
+    if (!minimized && !e2e::waitFor([&] { return e2e::isVisible(form_) && e2e::foregroundWindow() == form_; }))
+        throw std::runtime_error("Quorvane's main window did not come to the front");
+    if (!e2e::waitFor([&] { return aboutBox() != nullptr; })) throw std::runtime_error("the About box did not appear");
+}
+
+HWND QuorvaneApp::owner() const { return GetWindow(form_, GW_OWNER); }
+
+HWND QuorvaneApp::control(std::string_view name) const {
+    const int id = ui::controlId(panel::kForm1, name);
+    if (id < 0) throw std::runtime_error("no control named " + std::string(name));
+    HWND h = e2e::child(form_, id);
+    if (!h) throw std::runtime_error("control not found: " + std::string(name));
+    return h;
+}
+
+HWND QuorvaneApp::aboutBox() const {
+    for (HWND w : e2e::topLevelWindows(process_.pid())) {
+        if (e2e::className(w) == L"TAboutBox" && e2e::isVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+int QuorvaneApp::aboutBoxCount() const {
+    int n = 0;
+    for (HWND w : e2e::topLevelWindows(process_.pid())) {
+        if (e2e::className(w) == L"TAboutBox" && e2e::isVisible(w)) ++n;
+    }
+    return n;
+}
+
+void QuorvaneApp::dismissAbout() {
+    const HWND box = aboutBox();
+    if (!box) return;
+    const int before = aboutBoxCount();
+    e2e::clickCenter(GetDlgItem(box, ui::kFirstControlId));  // OKButton is the first control
+    if (!e2e::waitFor([&] { return aboutBoxCount() == before - 1; }))
+        throw std::runtime_error("the About box did not close");
+    if (!e2e::activate(form_)) throw std::runtime_error("the main window did not come to the front");
+}
+
+void QuorvaneApp::fill(std::string_view field, const std::wstring& text) {
+    const HWND h = control(field);
+    e2e::clickCenter(h);
+    if (!e2e::waitFor([&] { return e2e::focusedWindow(form_) == h; }))
+        throw std::runtime_error("the field did not take the focus: " + std::string(field));
+    e2e::pressKey(VK_END);
+    const std::wstring expected = e2e::windowText(h) + text;
+    e2e::typeText(text);
+    if (!e2e::waitFor([&] { return e2e::windowText(h) == expected; }))
+        throw std::runtime_error("the field did not take the text: " + std::string(field));
+}
+
+void QuorvaneApp::replace(std::string_view field, const std::wstring& text) {
+    const HWND h = control(field);
+    e2e::clickCenter(h);
+    if (!e2e::waitFor([&] { return e2e::focusedWindow(form_) == h; }))
+        throw std::runtime_error("the field did not take the focus: " + std::string(field));
+    // Select everything with Home and Shift+End, then type over it.
+    e2e::pressKey(VK_HOME);
+    e2e::pressKey(VK_END, e2e::kShift);
+    e2e::typeText(text.empty() ? std::wstring() : text);
+    if (text.empty()) e2e::pressKey(VK_DELETE);
+    if (!e2e::waitFor([&] { return e2e::windowText(h) == text; }))
+        throw std::runtime_error("the field did not take the text: " + std::string(field));
+}
+
+void QuorvaneApp::click(std::string_view name) { e2e::clickCenter(control(name)); }
+
+std::wstring QuorvaneApp::text(std::string_view name) const { return e2e::windowText(control(name)); }
+
+}  // namespace qve2e
