@@ -61,6 +61,7 @@ Application::~Application() {
     // Forms first (their windows are owned by ours), then our window.
     forms_.clear();
     if (handle_) DestroyWindow(handle_);
+    if (picture_ && picture_ != icon(48)) DestroyIcon(picture_);
 }
 
 void Application::Initialize(HINSTANCE instance) {
@@ -91,6 +92,37 @@ void Application::setTitle(std::u16string_view title) {
 
 HICON Application::icon(int size) const {
     return static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_QUORVANE), IMAGE_ICON, size, size, LR_SHARED));
+}
+
+HICON Application::pictureIcon() {
+    if (picture_) return picture_;
+    // Walk the icon group for the 48 x 48 image with 8 bits per pixel.
+#pragma pack(push, 2)
+    struct GroupEntry {
+        BYTE width, height, colors, reserved;
+        WORD planes, bitCount;
+        DWORD bytes;
+        WORD id;
+    };
+    struct GroupHeader {
+        WORD reserved, type, count;
+    };
+#pragma pack(pop)
+    HRSRC group = FindResourceW(instance_, MAKEINTRESOURCEW(IDI_QUORVANE), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    const auto* header = group ? static_cast<const GroupHeader*>(LockResource(LoadResource(instance_, group))) : nullptr;
+    if (header) {
+        const auto* entries = reinterpret_cast<const GroupEntry*>(header + 1);
+        for (WORD i = 0; i < header->count; ++i) {
+            if (entries[i].width != 48 || entries[i].height != 48 || entries[i].bitCount != 8) continue;
+            HRSRC image = FindResourceW(instance_, MAKEINTRESOURCEW(entries[i].id), MAKEINTRESOURCEW(3));  // RT_ICON
+            if (!image) break;
+            auto* bits = static_cast<BYTE*>(LockResource(LoadResource(instance_, image)));
+            picture_ = CreateIconFromResourceEx(bits, SizeofResource(instance_, image), TRUE, 0x00030000, 48, 48, 0);
+            break;
+        }
+    }
+    if (!picture_) picture_ = icon(48);  // any 48 x 48 image will do
+    return picture_;
 }
 
 void Application::adopt(std::unique_ptr<Form> form) {

@@ -58,6 +58,9 @@ public:
     HINSTANCE instance() const { return instance_; }
     Form* mainForm() const { return mainForm_; }
     HICON icon(int size) const;
+    // The program's picture as the windows show it: the 48 x 48, 256-colour
+    // image of the icon.
+    HICON pictureIcon();
 
     // A form closed with the free action is deleted once its handler has
     // returned.
@@ -81,6 +84,7 @@ private:
     bool terminated_ = false;
     bool minimized_ = false;
     std::vector<HWND> hiddenOnMinimize_;
+    HICON picture_ = nullptr;
 };
 
 // Between std::u16string and Windows' wide strings.

@@ -421,8 +421,7 @@ void Form::paintPanel(Control& c, HDC dc) {
 
 void Form::paintImage(HDC dc) {
     const int size = 48;  // the icon is drawn at its own size
-    const HICON icon = app_.icon(size);
-    if (icon) DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    if (const HICON icon = app_.pictureIcon()) DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
 }
 
 // ---------------------------------------------------------------- messages
