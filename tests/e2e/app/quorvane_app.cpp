@@ -55,11 +55,17 @@ void QuorvaneApp::dismissAbout() {
     if (!e2e::activate(form_)) throw std::runtime_error("the main window did not come to the front");
 }
 
-void QuorvaneApp::fill(std::string_view field, const std::wstring& text) {
-    const HWND h = control(field);
+// Clicks into a field and waits until it has the focus.
+static HWND focusField(const QuorvaneApp& app, std::string_view field) {
+    const HWND h = app.control(field);
     e2e::clickCenter(h);
-    if (!e2e::waitFor([&] { return e2e::focusedWindow(form_) == h; }))
+    if (!e2e::waitFor([&] { return e2e::focusedWindow(app.form()) == h; }))
         throw std::runtime_error("the field did not take the focus: " + std::string(field));
+    return h;
+}
+
+void QuorvaneApp::fill(std::string_view field, const std::wstring& text) {
+    const HWND h = focusField(*this, field);
     e2e::pressKey(VK_END);
     const std::wstring expected = e2e::windowText(h) + text;
     e2e::typeText(text);
@@ -68,15 +74,12 @@ void QuorvaneApp::fill(std::string_view field, const std::wstring& text) {
 }
 
 void QuorvaneApp::replace(std::string_view field, const std::wstring& text) {
-    const HWND h = control(field);
-    e2e::clickCenter(h);
-    if (!e2e::waitFor([&] { return e2e::focusedWindow(form_) == h; }))
-        throw std::runtime_error("the field did not take the focus: " + std::string(field));
+    const HWND h = focusField(*this, field);
     // Select everything with Home and Shift+End, then type over it.
     e2e::pressKey(VK_HOME);
     e2e::pressKey(VK_END, e2e::kShift);
-    e2e::typeText(text.empty() ? std::wstring() : text);
     if (text.empty()) e2e::pressKey(VK_DELETE);
+    else e2e::typeText(text);
     if (!e2e::waitFor([&] { return e2e::windowText(h) == text; }))
         throw std::runtime_error("the field did not take the text: " + std::string(field));
 }
