@@ -1,0 +1,136 @@
+// See command_steps.h.
+#include "command_steps.h"
+
+#include <stdexcept>
+
+namespace qvsteps {
+
+bool MessageBoxView::says(const std::wstring& text) const {
+    for (const std::wstring& s : statics) {
+        if (s.find(text) != std::wstring::npos) return true;
+    }
+    return false;
+}
+
+MessageBoxView findMessageBox(DWORD pid) {
+    MessageBoxView view;
+    for (HWND w : e2e::topLevelWindows(pid)) {
+        if (e2e::className(w) == L"#32770" && e2e::isVisible(w)) {
+            view.box = w;
+            break;
+        }
+    }
+    if (!view.box) return view;
+    view.caption = e2e::windowText(view.box);
+    EnumChildWindows(
+        view.box,
+        [](HWND c, LPARAM lp) -> BOOL {
+            if (e2e::className(c) == L"Static") reinterpret_cast<MessageBoxView*>(lp)->statics.push_back(e2e::windowText(c));
+            return TRUE;
+        },
+        LPARAM(&view));
+    return view;
+}
+
+MessageBoxView waitMessageBox(DWORD pid, e2e::Ms timeout) {
+    MessageBoxView view;
+    e2e::waitFor([&] { return (view = findMessageBox(pid)).box != nullptr; }, timeout);
+    return view;
+}
+
+bool closeWithEnter(const MessageBoxView& box) {
+    if (!box.box || !e2e::activate(box.box)) return false;
+    e2e::pressKey(VK_RETURN);
+    return e2e::waitFor([&] { return !IsWindow(box.box) || !e2e::isVisible(box.box); });
+}
+
+namespace {
+
+constexpr wchar_t kThiefClass[] = L"QuorvaneTestThief";
+
+LRESULT CALLBACK thiefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ACTIVATE && LOWORD(wp) != WA_INACTIVE) {
+        if (HWND edit = GetDlgItem(h, 1)) SetFocus(edit);
+        return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+}  // namespace
+
+Thief::Thief(POINT at) {
+    static const ATOM cls = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = thiefProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+        wc.lpszClassName = kThiefClass;
+        return RegisterClassW(&wc);
+    }();
+    if (!cls) throw std::runtime_error("cannot register the thief's window class");
+    frame_ = CreateWindowExW(0, kThiefClass, L"thief", WS_OVERLAPPEDWINDOW | WS_VISIBLE, at.x, at.y, 300, 90, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!frame_) throw std::runtime_error("cannot create the thief window");
+    edit_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 4, 4, 280, 24,
+                            frame_, HMENU(INT_PTR(1)), GetModuleHandleW(nullptr), nullptr);
+    if (!edit_) throw std::runtime_error("cannot create the thief's edit");
+    SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
+    e2e::waitFor([&] { return e2e::isVisible(frame_); });
+}
+
+Thief::~Thief() {
+    if (frame_) DestroyWindow(frame_);
+}
+
+void Thief::grab() const {
+    SetForegroundWindow(frame_);
+    SetFocus(edit_);
+}
+
+void setText(HWND w, const std::wstring& text) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(w, WM_SETTEXT, 0, LPARAM(text.c_str()), SMTO_ABORTIFHUNG, 5000, &result) || !result)
+        throw std::runtime_error("WM_SETTEXT was not taken");
+    if (e2e::windowText(w) != text) throw std::runtime_error("the field does not hold the text set");
+}
+
+std::string modifiersDown() {
+    std::string mods;
+    auto add = [&](int vk, const char* name) {
+        if (GetAsyncKeyState(vk) & 0x8000) {
+            if (!mods.empty()) mods += ',';
+            mods += name;
+        }
+    };
+    add(VK_SHIFT, "shift");
+    add(VK_CONTROL, "ctrl");
+    add(VK_MENU, "alt");
+    return mods.empty() ? "none" : mods;
+}
+
+std::wstring memo(size_t n, int greekEvery) {
+    static const wchar_t* const kLatin[] = {L"Hello", L"memo", L"Quick", L"brown", L"Fox", L"jumps"};
+    static const wchar_t* const kGreek[] = {L"Καλημέρα", L"κόσμε", L"Αθήνα", L"ψάρι"};
+    std::wstring text;
+    for (size_t i = 0; text.size() < n; ++i) {
+        const bool greek = greekEvery > 0 && i % size_t(greekEvery) == size_t(greekEvery - 1);
+        text += greek ? kGreek[i % 4] : kLatin[i % 6];
+        text += std::to_wstring(i);
+        text += L' ';
+    }
+    text.resize(n);
+    if (!text.empty() && text.back() == L' ') text.back() = L'.';
+    return text;
+}
+
+std::wstring inputLineText(const e2e::StandInClient& client) {
+    HWND input = client.input();
+    if (!input || !IsWindow(input)) return {};
+    try {
+        return e2e::windowText(input);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace qvsteps

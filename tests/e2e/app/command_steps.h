@@ -1,0 +1,74 @@
+// Steps shared by the command suites and the click benchmark: Quorvane's
+// message boxes seen from outside, a window of the test's own that tries to
+// take the keys ("the thief"), long texts, and the key state of the desktop.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "quorvane_app.h"
+
+namespace qvsteps {
+
+// A message box of a process as the user sees it.
+struct MessageBoxView {
+    HWND box = nullptr;
+    std::wstring caption;
+    std::vector<std::wstring> statics;  // texts of its STATIC children (EnumChildWindows)
+    bool says(const std::wstring& text) const;
+};
+
+// The visible #32770 dialog of the process, or an empty view.
+MessageBoxView findMessageBox(DWORD pid);
+// Polls until the process shows a message box; an empty view after timeout.
+MessageBoxView waitMessageBox(DWORD pid, e2e::Ms timeout = e2e::kDefaultTimeout);
+// Makes the box the foreground window and presses Enter; true once it is gone.
+bool closeWithEnter(const MessageBoxView& box);
+
+// A top-level window of the test process with a single-line EDIT that takes
+// the focus whenever the window is active. It lives on the test's thread:
+// e2e::waitFor pumps its messages, so whatever keys reach it land in the edit.
+class Thief {
+public:
+    explicit Thief(POINT at = {600, 420});
+    ~Thief();
+    Thief(const Thief&) = delete;
+    Thief& operator=(const Thief&) = delete;
+
+    HWND hwnd() const { return frame_; }
+    HWND edit() const { return edit_; }
+    std::wstring text() const { return e2e::windowText(edit_); }
+    // Takes the foreground and puts the focus in the edit, as a window the
+    // user clicks into would.
+    void grab() const;
+
+private:
+    HWND frame_ = nullptr;
+    HWND edit_ = nullptr;
+};
+
+// WM_SETTEXT from outside: test set-up of texts too long to type.
+void setText(HWND w, const std::wstring& text);
+
+// Which of Shift, Ctrl and Alt the desktop's key state shows down
+// (GetAsyncKeyState), as "none" or e.g. "shift,alt".
+std::string modifiersDown();
+
+// A memo of exactly n UTF-16 units: words of Latin (capitals too, so Shift
+// is typed) and Greek, with a running number so a lost or doubled piece
+// shows. Greek starts at word `greekEvery` (0: Latin only).
+std::wstring memo(size_t n, int greekEvery = 3);
+
+// Starts Quorvane, closes its About box and returns it ready for clicks.
+struct Started {
+    qve2e::QuorvaneApp app;
+    Started() { app.dismissAbout(); }
+};
+
+// The text of the stand-in's input line, or nothing once its window is gone.
+std::wstring inputLineText(const e2e::StandInClient& client);
+
+}  // namespace qvsteps

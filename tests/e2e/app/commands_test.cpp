@@ -1,0 +1,149 @@
+// Every command button, clicked as a user would, against the stand-in client:
+// the exact line each one types, what happens without a client, with a
+// minimized client, and with two copies of the program running.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command_steps.h"
+
+using namespace e2e;
+using qvsteps::Started;
+
+namespace {
+
+const std::wstring kStartClientFirst = L"ΠΡΕΠΕΙ ΠΡΩΤΑ ΝΑ ΞΕΚΙΝΗΣΕΤΕ ΤΟ mIRC";
+
+struct Row {
+    const char* name;
+    const char* button;
+    std::vector<std::pair<const char*, std::wstring>> fills;  // appended to what the field holds
+    std::wstring line;
+};
+
+// One case per command row. Field texts are distinctive per row (so a text
+// typed from the wrong field shows) and carry capitals, which need Shift.
+const Row kRows[] = {
+    {"Register", "Button5", {{"Edit3", L"RegPw3"}}, L"/nickserv register RegPw3"},
+    {"Identify", "Button1", {{"Edit5", L"IdPw5"}}, L"/nickserv id IdPw5"},
+    {"SetPassword", "Button2", {{"Edit7", L"NewPw7"}}, L"/nickserv set password NewPw7"},
+    {"Language", "Button14", {{"Edit9", L"Lang9"}}, L"/nickserv set language Lang9"},
+    {"SetUrl", "Button15", {{"Edit11", L"Http://u11.Example"}}, L"/nickserv set url Http://u11.Example"},
+    {"SetEmail", "Button16", {{"Edit13", L"Mail13@Example.org"}}, L"/nickserv set email Mail13@Example.org"},
+    {"SetKill", "Button17", {{"Edit15", L"Kill15"}}, L"/nickserv set Kill Kill15"},
+    {"SetSecure", "Button18", {{"Edit17", L"Sec17"}}, L"/nickserv Set secure  Sec17"},
+    {"AccessAdd", "Button7", {{"Edit22", L"*!Add22@Host"}}, L"/nickserv access add *!Add22@Host"},
+    {"AccessDel", "Button8", {{"Edit24", L"*!Del24@Host"}}, L"/nickserv access del *!Del24@Host"},
+    {"AccessList", "Button9", {}, L"/nickserv access list"},
+    {"Ghost", "Button10", {{"Edit27", L"Nick27"}, {"Edit28", L"GhPw28"}}, L"/nickserv Ghost Nick27 GhPw28"},
+    {"Recover", "Button4", {{"Edit30", L"Nick30"}, {"Edit31", L"RcPw31"}}, L"/nickserv Recover Nick30 RcPw31"},
+    {"Release", "Button23", {{"Edit33", L"Nick33"}, {"Edit34", L"RlPw34"}}, L"/nickserv Release Nick33 RlPw34"},
+    {"Private", "Button19", {{"Edit19", L"On19"}}, L"/nickserv Set Private On19"},
+    {"Drop", "Button6", {}, L"/nickserv Drop "},
+    {"Info", "Button24", {{"Edit47", L"Nick47"}}, L"/nickserv info Nick47"},
+    {"MemoSend", "Button13", {{"Edit36", L"Nick36"}, {"Edit45", L"Memo Text 45!"}}, L"/memoserv send Nick36 Memo Text 45!"},
+    {"MemoList", "Button22", {}, L"/Memoserv List"},
+    {"MemoRead", "Button25", {{"Edit38", L"38"}}, L"/Memoserv read 38"},
+    {"MemoDel", "Button20", {{"Edit40", L"40"}}, L"/Memoserv del 40"},
+    {"MemoSetNotify", "Button21", {}, L"/Memoserv Set NOTIFY ON"},
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class CommandRow : public ::testing::TestWithParam<Row> {};
+
+TEST_P(CommandRow, TypesItsLineExactlyAndExits) {
+    const Row& row = GetParam();
+    StandInClient mirc;
+    Started s;
+    for (const auto& [field, text] : row.fills) s.app.fill(field, text);
+
+    s.app.click(row.button);
+
+    const auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, row.line) << narrow(lines[0].text);
+    EXPECT_EQ(lines[0].mods, "none");
+    EXPECT_EQ(s.app.waitExit(), 0u);
+    // Once it has gone: nothing more typed, and no key left down (the
+    // capitals needed Shift).
+    EXPECT_EQ(mirc.lines().size(), 1u);
+    EXPECT_EQ(qvsteps::modifiersDown(), "none");
+    EXPECT_TRUE(windowText(mirc.input()).empty()) << narrow(windowText(mirc.input()));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRows, CommandRow, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
+
+TEST(NoClient, SaysSoAndStaysThenTypesOnceTheClientRuns) {
+    ASSERT_EQ(findTopLevel(L"mirc32"), nullptr) << "a client window is already open";
+    Started s;
+    s.app.fill("Edit5", L"Later5");
+
+    s.app.click("Button1");
+
+    const qvsteps::MessageBoxView box = qvsteps::waitMessageBox(s.app.process().pid());
+    ASSERT_NE(box.box, nullptr) << "no message box";
+    EXPECT_EQ(box.caption, L"Information");
+    EXPECT_TRUE(box.says(kStartClientFirst));
+    EXPECT_FALSE(isEnabled(s.app.form())) << "the main window takes input behind the box";
+    ASSERT_TRUE(qvsteps::closeWithEnter(box));
+    EXPECT_TRUE(waitFor([&] { return isEnabled(s.app.form()); }));
+    EXPECT_TRUE(s.app.process().running());
+    EXPECT_EQ(s.app.text("Edit5"), L"Later5");
+
+    StandInClient mirc;
+    ASSERT_TRUE(activate(s.app.form()));
+    s.app.click("Button1");
+
+    const auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (ReceivedLine{L"/nickserv id Later5", "none"})) << narrow(lines[0].text);
+    EXPECT_EQ(s.app.waitExit(), 0u);
+}
+
+TEST(MinimizedClient, IsRestoredAndGetsTheLine) {
+    StandInClient mirc({.minimized = true});
+    ASSERT_TRUE(IsIconic(mirc.hwnd()));
+    Started s;
+    s.app.fill("Edit47", L"Mini47");
+
+    s.app.click("Button24");
+
+    const auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (ReceivedLine{L"/nickserv info Mini47", "none"})) << narrow(lines[0].text);
+    EXPECT_FALSE(IsIconic(mirc.hwnd()));
+    EXPECT_EQ(s.app.waitExit(), 0u);
+}
+
+TEST(TwoCopies, EachWindowSendsItsOwnCommand) {
+    StandInClient mirc;
+    Started first;
+    Started second;
+    second.app.fill("Edit5", L"Second5");
+
+    second.app.click("Button1");
+
+    auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (ReceivedLine{L"/nickserv id Second5", "none"})) << narrow(lines[0].text);
+    EXPECT_EQ(second.app.waitExit(), 0u);
+    EXPECT_TRUE(first.app.process().running());
+    EXPECT_EQ(mirc.lines().size(), 1u);
+
+    // The first copy is untouched and still works.
+    ASSERT_TRUE(activate(first.app.form()));
+    first.app.fill("Edit5", L"First5");
+    first.app.click("Button1");
+    lines = mirc.waitLines(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], (ReceivedLine{L"/nickserv id First5", "none"})) << narrow(lines[1].text);
+    EXPECT_EQ(first.app.waitExit(), 0u);
+}
+
+}  // namespace
