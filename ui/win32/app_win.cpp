@@ -172,7 +172,11 @@ bool Application::dialogMessage(MSG& msg) {
     if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST || !msg.hwnd) return false;
     const HWND top = GetAncestor(msg.hwnd, GA_ROOT);
     for (const auto& form : forms_) {
-        if (form->hwnd() == top) return IsDialogMessageW(top, &msg) != FALSE;
+        if (form->hwnd() != top) continue;
+        if (!IsDialogMessageW(top, &msg)) return false;
+        // Tab may have moved the focus to a control scrolled out of view.
+        if (msg.message == WM_KEYDOWN) form->scrollIntoView(GetFocus());
+        return true;
     }
     return false;
 }

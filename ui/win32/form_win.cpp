@@ -361,6 +361,22 @@ void Form::scrollTo(int x, int y) {
     layoutAligned();
 }
 
+void Form::scrollIntoView(HWND child) {
+    if (!child || !IsChild(hwnd_, child) || desc_.border != BorderStyle::Sizeable) return;
+    RECT client{}, r{};
+    GetClientRect(hwnd_, &client);
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    int x = scrollX_, y = scrollY_;
+    if (r.right > client.right) x += r.right - client.right;
+    if (r.left - (x - scrollX_) < 0) x += r.left - (x - scrollX_);
+    if (r.bottom > client.bottom) y += r.bottom - client.bottom;
+    if (r.top - (y - scrollY_) < 0) y += r.top - (y - scrollY_);
+    x = std::clamp(x, 0, maxScroll(rangeWidth_, client.right));
+    y = std::clamp(y, 0, maxScroll(rangeHeight_, client.bottom));
+    scrollTo(x, y);
+}
+
 void Form::onScroll(int bar, int request) {
     SCROLLINFO si{};
     si.cbSize = sizeof si;

@@ -85,6 +85,9 @@ public:
     int textHeight() const { return textHeight_; }
     int dpi() const { return dpi_; }
 
+    // Scrolls the form so that the child window is wholly in view.
+    void scrollIntoView(HWND child);
+
     // The control that gets the focus when the form is activated again.
     HWND lastFocus() const { return lastFocus_; }
 
