@@ -1,0 +1,127 @@
+// Helpers shared by the main-window and About-box tests: where things are in
+// the main window's client area, what the hint bar shows, and input barriers.
+//
+// An input barrier proves that the program has handled every input event
+// sent before it: keyboard and mouse events reach a thread through one input
+// queue, in the order they were sent, so once a later event has had its
+// visible effect the earlier ones have been handled too. That lets a test
+// check that something did NOT happen without sleeping.
+#pragma once
+
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "harness.h"
+#include "panel/form1_desc.h"
+#include "panel/hints.h"
+#include "quorvane_app.h"
+
+namespace qvwin {
+
+inline std::wstring wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
+
+// The hint a mouse-move handler shows, e.g. hint("Button5MouseMove").
+inline std::wstring hint(std::string_view handler) {
+    const std::u16string_view text = panel::hintFor(handler);
+    if (text.empty()) throw std::runtime_error("no hint for " + std::string(handler));
+    return wide(text);
+}
+inline std::wstring buttonHint(std::string_view button) { return hint(std::string(button) + "MouseMove"); }
+
+inline const ui::ControlDesc& desc(std::string_view name) {
+    const ui::ControlDesc* d = ui::findControl(panel::kForm1, name);
+    if (!d) throw std::runtime_error("no control named " + std::string(name));
+    return *d;
+}
+
+// A point of a window's client area in screen coordinates.
+inline POINT screenPoint(HWND window, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    return p;
+}
+
+inline void moveToClient(HWND window, int x, int y) {
+    const POINT p = screenPoint(window, x, y);
+    e2e::mouseMoveTo(p.x, p.y);
+}
+
+// Moves the mouse from where it is to a screen point one pixel at a time, so
+// that every window on the way sees it.
+inline void glideTo(int x, int y) {
+    POINT at{};
+    GetCursorPos(&at);
+    while (at.x != x || at.y != y) {
+        at.x += (x > at.x) - (x < at.x);
+        at.y += (y > at.y) - (y < at.y);
+        e2e::mouseMoveTo(at.x, at.y);
+    }
+}
+
+// Clicks into a field; for a combo box into its edit part, clear of the
+// arrow button.
+inline void clickEditPart(HWND field) {
+    const RECT r = e2e::windowRect(field);
+    e2e::clickAt(r.left + (r.right - r.left) / 3, r.top + 10);
+}
+
+inline std::wstring hintBarText(const qve2e::QuorvaneApp& app) { return e2e::windowText(app.control("Panel_Info")); }
+
+// Waits until the hint bar shows the text; returns whether it did.
+inline bool waitHint(const qve2e::QuorvaneApp& app, const std::wstring& text) {
+    return e2e::waitFor([&] { return hintBarText(app) == text; });
+}
+
+// Barrier by mouse: moves over a command button and waits for its hint.
+inline void mouseBarrier(const qve2e::QuorvaneApp& app, std::string_view button = "Button22") {
+    const POINT c = e2e::centerOf(app.control(button));
+    e2e::mouseMoveTo(c.x, c.y);
+    if (!waitHint(app, buttonHint(button))) throw std::runtime_error("the hint bar did not follow the mouse");
+}
+
+// Barrier by keyboard: types one character into the field that has the
+// focus and waits until it has arrived.
+inline void keyboardBarrier(HWND field) {
+    const std::wstring before = e2e::windowText(field);
+    e2e::typeText(L".");
+    if (!e2e::waitFor([&] { return e2e::windowText(field) == before + L"."; }))
+        throw std::runtime_error("a typed character did not arrive");
+}
+
+// The horizontal and vertical scroll position of the main window, read from
+// where Button5 (designed at 0, 32) lies now. Valid at 96 dpi.
+inline POINT scrollOffset(const qve2e::QuorvaneApp& app) {
+    const RECT r = e2e::rectInParent(app.control("Button5"));
+    return POINT{0 - r.left, 32 - r.top};
+}
+
+// The visible top-level window of a class in a process, or nullptr.
+inline HWND visibleTopLevel(DWORD pid, const wchar_t* cls) {
+    for (HWND w : e2e::topLevelWindows(pid)) {
+        if (e2e::className(w) == cls && e2e::isVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+inline bool hasStyle(HWND w, LONG_PTR bits) { return (GetWindowLongPtrW(w, GWL_STYLE) & bits) == bits; }
+
+// The control whose name owns the window that has the focus: a combo box
+// when the focus is in its edit part.
+inline std::string focusedName(const qve2e::QuorvaneApp& app) {
+    const HWND focus = e2e::focusedWindow(app.form());
+    if (!focus) return "(none)";
+    for (const ui::ControlDesc& d : panel::kForm1.controls) {
+        const HWND h = app.control(d.name);
+        if (h == focus || (d.kind == ui::Kind::ComboBox && GetParent(focus) == h)) return std::string(d.name);
+    }
+    return focus == app.form() ? "(the window)" : "(another window)";
+}
+
+inline bool waitFocus(const qve2e::QuorvaneApp& app, std::string_view name) {
+    return e2e::waitFor([&] { return focusedName(app) == name; }, e2e::Ms(5000));
+}
+
+}  // namespace qvwin
