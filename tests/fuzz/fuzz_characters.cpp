@@ -1,0 +1,83 @@
+// Field texts of any UTF-16 units (lone surrogates and control characters
+// included): planned with both fake layouts and typed through the driver.
+// The input is read as little-endian units; an odd last byte chooses a
+// layout and a point at which the focus is lost or events are refused.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+
+namespace {
+
+using namespace qvfuzz;
+
+// A Shift, a key down and up and the Shift up per unit at most.
+std::size_t maxEvents(std::size_t units) { return 6 * units + 3; }
+
+bool isHigh(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
+bool isLow(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+
+// Characters of the text: a high surrogate followed by a low one counts once.
+std::size_t characterCount(const std::u16string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i, ++count) {
+        if (isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1])) ++i;
+    }
+    return count;
+}
+
+std::vector<KeyEvent> checkedPlan(const std::u16string& text, const qv::KeyboardLayout& layout) {
+    const std::vector<Stroke> strokes = qv::planCharacters(text, layout);
+    check(strokes.size() == characterCount(text), "a field text plan is not one stroke per character");
+    // Each stroke stands alone, so typing may stop between any two of them.
+    for (const Stroke& stroke : strokes) checkKeysBalanced(stroke);
+    std::vector<KeyEvent> events = flatten(strokes);
+    check(events.size() <= maxEvents(text.size()), "a field text plan has more events than the bound");
+    checkKeysBalanced(events);
+    check(typedText(events, layout) == text, "the plan does not type the text");
+    return events;
+}
+
+void typeCharacters(const std::u16string& text, const qv::KeyboardLayout& layout, std::size_t lossAt,
+                    std::size_t refuseAt, const std::vector<KeyEvent>& plan) {
+    FuzzPlatform platform(layout, lossAt, refuseAt);
+    qv::ClientDriver driver(platform);
+    const qv::TypeResult result = driver.typeText(kClient, text);
+    checkDriverRun(platform, result, maxEvents(text.size()));
+    for (const auto& entry : platform.sent) check(entry.second == kClient, "an event went to another window");
+    const std::u16string typed = typedText(platform.events(), layout);
+    if (!platform.lost && !platform.refused) {
+        check(platform.events() == plan, "undisturbed, the driver did not send exactly the plan");
+        check(typed == text, "the events sent do not type the text");
+    } else {
+        check(text.starts_with(typed), "typing stopped early but what went in is no start of the text");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::u16string text;
+    text.reserve(size / 2);
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+    }
+    const std::optional<std::uint8_t> control =
+        size % 2 == 1 ? std::optional<std::uint8_t>(data[size - 1]) : std::nullopt;
+
+    const std::vector<KeyEvent> usPlan = checkedPlan(text, usLayout());
+    const std::vector<KeyEvent> germanPlan = checkedPlan(text, germanLayout());
+    typeCharacters(text, usLayout(), kNever, kNever, usPlan);
+    typeCharacters(text, germanLayout(), kNever, kNever, germanPlan);
+    if (control) {
+        const qv::KeyboardLayout& layout = layoutFor(*control);
+        const std::vector<KeyEvent>& plan = (*control & 1) != 0 ? germanPlan : usPlan;
+        const std::size_t point = *control >> 1;
+        typeCharacters(text, layout, point, kNever, plan);
+        typeCharacters(text, layout, kNever, point, plan);
+    }
+    return 0;
+}

@@ -1,0 +1,137 @@
+#!/bin/sh
+# Static analysis of our code.
+#
+#   tools/lint.sh
+#
+#  - clang-tidy (checks in .clang-tidy) over the portable sources of driver/,
+#    panel/ and ui/, with the flags of the host build
+#    (build/host/compile_commands.json; the host preset is configured when
+#    it is missing);
+#  - clang-tidy over the Windows sources (*_win.cpp, win32/), compiled for
+#    x86_64-w64-mingw32 against mingw-w64's headers and C++ library, with the
+#    test hooks on so their code is seen too; skipped, and said so, when
+#    mingw-w64's g++ is not installed;
+#  - cppcheck over driver/, panel/, ui/ and shell/, Windows files included
+#    (as _WIN32, with and without the test hooks; no system headers needed).
+# Prints every finding and then "lint: ok" or "lint: N findings"; exits
+# non-zero on findings. Installs clang-tidy and cppcheck with apt-get when
+# they are missing (as root, or through sudo).
+
+set -u
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root" || exit 2
+out=build/lint
+jobs=$(nproc 2>/dev/null || echo 2)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "lint: need root (or sudo) to install: $*" >&2
+        return 1
+    fi
+}
+
+missing=
+command -v clang-tidy >/dev/null 2>&1 || missing="$missing clang-tidy"
+command -v cppcheck >/dev/null 2>&1 || missing="$missing cppcheck"
+if [ -n "$missing" ]; then
+    echo "lint: installing$missing"
+    # shellcheck disable=SC2086
+    if ! as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null ||
+        ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >/dev/null; then
+        echo "lint: could not install$missing"
+        exit 2
+    fi
+fi
+
+rm -rf "$out"
+mkdir -p "$out"
+
+if [ ! -f build/host/compile_commands.json ]; then
+    if ! cmake --preset host >"$out/configure.log" 2>&1; then
+        cat "$out/configure.log"
+        echo "lint: configuring the host preset FAILED"
+        exit 2
+    fi
+fi
+
+# Runs clang-tidy on each file of a list ($1) in parallel, one log per file,
+# with the arguments listed one a line in $2.
+tidy_each() {
+    # shellcheck disable=SC2016
+    xargs -P "$jobs" -n 1 sh -c '
+        args=$0 dir=$1 source=$2
+        set --
+        while IFS= read -r arg; do set -- "$@" "$arg"; done <"$args"
+        log="$dir/tidy-$(printf "%s" "$source" | tr / _).log"
+        clang-tidy --quiet "$source" "$@" >"$log" 2>&1
+        status=$?
+        if [ "$status" -ne 0 ] && ! grep -q ": error: " "$log"; then
+            echo "$source: clang-tidy exited with status $status" >>"$log"
+        fi
+    ' "$2" "$out" <"$1"
+}
+
+# Portable sources: the host build's files under driver/, panel/ and ui/.
+sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build/host/compile_commands.json |
+    sed "s#^$root/##" | grep -E '^(driver|panel|ui)/' | grep -v '/win32/' | grep -v '_win\.cpp$' |
+    sort -u >"$out/portable.txt"
+echo "-p=build/host" >"$out/portable-args.txt"
+tidy_each "$out/portable.txt" "$out/portable-args.txt"
+
+# Windows sources, for the 64-bit mingw-w64 target.
+find driver panel ui shell -name '*.cpp' \( -name '*_win.cpp' -o -path '*/win32/*' \) | sort >"$out/windows.txt"
+mingw_cxx=$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++ || true)
+if [ -n "$mingw_cxx" ]; then
+    # g++'s C++ library headers and mingw-w64's Windows headers; clang keeps
+    # its own compiler headers (gcc's intrinsics headers do not suit it).
+    set --
+    for dir in $(echo | "$mingw_cxx" -std=c++20 -x c++ -E -v - 2>&1 |
+        sed -n '/#include <...> search starts here:/,/End of search list./p' | grep '^ '); do
+        case $dir in
+            */include/c++*) set -- "$@" -isystem "$dir" ;;
+            */x86_64-w64-mingw32/include) set -- "$@" -isystem "$(cd "$dir" && pwd)" ;;
+        esac
+    done
+    printf '%s\n' -- --target=x86_64-w64-mingw32 -std=c++20 -nostdinc++ "$@" \
+        -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion \
+        -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DQV_TEST_HOOKS=1 -I"$root" >"$out/windows-args.txt"
+    tidy_each "$out/windows.txt" "$out/windows-args.txt"
+else
+    echo "lint: clang-tidy on the Windows sources skipped (no x86_64-w64-mingw32-g++); cppcheck covers them"
+fi
+
+# A header's finding comes once per file that includes it: keep one.
+cat "$out"/tidy-*.log 2>/dev/null |
+    grep -E '^[^ ].*:[0-9]+:[0-9]+: (warning|error): |: clang-tidy exited with status' |
+    sed -e "s#^$root/##" -e 's#/\./#/#g' -e 's#^\./##' | sort -u >"$out/findings.txt"
+
+# cppcheck. Left out: useStlAlgorithm (a raw loop is often the clearer
+# one), shadowFunction (a local named like an accessor, e.g. hwnd), and
+# zerodivcond in ui/scaling.cpp (mulDiv returns before dividing when its
+# divisor is 0; cppcheck does not follow that).
+cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --std=c++20 \
+    --suppress=missingIncludeSystem --suppress=useStlAlgorithm --suppress=shadowFunction \
+    --suppress=zerodivcond:ui/scaling.cpp \
+    --library=windows -D_WIN32 --force -I . --quiet \
+    --template='{file}:{line}:{column}: {severity}: {message} [cppcheck-{id}]' \
+    driver panel ui shell >"$out/cppcheck.log" 2>&1
+status=$?
+grep -E '^[^ ].*:[0-9]+:[0-9]+: ' "$out/cppcheck.log" | sort -u >>"$out/findings.txt"
+if [ "$status" -ne 0 ] && ! grep -q 'cppcheck-' "$out/findings.txt"; then
+    cat "$out/cppcheck.log"
+    echo "cppcheck: exited with status $status" >>"$out/findings.txt"
+fi
+
+count=$(wc -l <"$out/findings.txt")
+if [ "$count" -eq 0 ]; then
+    echo "lint: ok"
+    exit 0
+fi
+cat "$out/findings.txt"
+echo "lint: $count findings"
+exit 1
