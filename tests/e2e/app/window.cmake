@@ -3,3 +3,6 @@
 # carries dpi120 and runs only after the screen density has been switched.
 qv_add_e2e_test(window_e2e ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
 target_link_libraries(window_e2e PRIVATE qv_e2e_app)
+
+qv_add_e2e_test(lists_hints_e2e ${CMAKE_CURRENT_LIST_DIR}/lists_hints_test.cpp)
+target_link_libraries(lists_hints_e2e PRIVATE qv_e2e_app)

@@ -106,6 +106,14 @@ inline HWND visibleTopLevel(DWORD pid, const wchar_t* cls) {
     return nullptr;
 }
 
+// SendMessage to another process's window that fails instead of hanging.
+inline LRESULT send(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(w, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &result))
+        throw std::runtime_error("message " + std::to_string(msg) + " got no answer");
+    return LRESULT(result);
+}
+
 inline bool hasStyle(HWND w, LONG_PTR bits) { return (GetWindowLongPtrW(w, GWL_STYLE) & bits) == bits; }
 
 // The control whose name owns the window that has the focus: a combo box
