@@ -88,21 +88,23 @@ TypeResult ClientDriver::typeStrokes(WindowId client, std::vector<Stroke>& strok
     return TypeResult::Done;
 }
 
-// Sends a key-up for every key the first `sent` strokes left down. Key-ups
-// carry no text, so they are safe to send whichever window has the focus.
+// Sends a key-up for every key, and every Unicode character event, that the
+// first `sent` strokes left down. Key-ups type nothing, so they are safe to
+// send whichever window has the focus.
 void ClientDriver::releaseHeldKeys(const std::vector<Stroke>& strokes, std::size_t sent) {
     std::vector<KeyEvent> held;
     for (std::size_t i = 0; i < sent && i < strokes.size(); ++i) {
         for (const KeyEvent& e : strokes[i]) {
-            if (e.kind != KeyEvent::Kind::Key) continue;
-            auto same = [&](const KeyEvent& h) { return h.vk == e.vk; };
+            auto same = [&](const KeyEvent& h) {
+                return h.kind == e.kind && (e.kind == KeyEvent::Kind::Key ? h.vk == e.vk : h.scan == e.scan);
+            };
             held.erase(std::remove_if(held.begin(), held.end(), same), held.end());
             if (!e.up) held.push_back(e);
         }
     }
     if (held.empty()) return;
     Stroke release;
-    for (auto it = held.rbegin(); it != held.rend(); ++it) release.push_back(KeyEvent{KeyEvent::Kind::Key, it->vk, it->scan, true});
+    for (auto it = held.rbegin(); it != held.rend(); ++it) release.push_back(KeyEvent{it->kind, it->vk, it->scan, true});
     platform_.send(release);
 }
 

@@ -198,21 +198,24 @@ void TForm1::Button21Click(ui::Control* Sender) { RunCommand(Sender, "Button21")
 
 // ---------------------------------------------------------------- memo option lists
 
+// The values of the NOTIFY option, in list order.
+constexpr std::array<std::u16string_view, 4> kNotifyValues = {u"ON ", u"LOGON ", u"NEW ", u"OFF "};
+
 void TForm1::FormCreate(ui::Control* /*Sender*/) {
     ui::Control& keyword = control("ComboBox43");
     keyword.addItem(u"NOTIFY ");
     keyword.addItem(u"LIMIT ");
     ui::Control& value = control("ComboBox44");
-    for (const char16_t* item : {u"ON ", u"LOGON ", u"NEW ", u"OFF "}) value.addItem(item);
+    for (const std::u16string_view item : kNotifyValues) value.addItem(item);
 }
 
 void TForm1::ComboBox43Click(ui::Control* /*Sender*/) {
-    ui::Control& keyword = control("ComboBox43");
+    const ui::Control& keyword = control("ComboBox43");
     ui::Control& value = control("ComboBox44");
     if (keyword.text() == u"NOTIFY ") {
         value.clear();
         value.setText(u"ON ");
-        for (const char16_t* item : {u"ON ", u"LOGON ", u"NEW ", u"OFF "}) value.addItem(item);
+        for (const std::u16string_view item : kNotifyValues) value.addItem(item);
     }
     if (keyword.text() == u"LIMIT ") {
         value.clear();

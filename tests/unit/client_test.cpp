@@ -171,13 +171,23 @@ TEST(Typing, LostFocusAfterAModifierPressStillReleasesIt) {
     EXPECT_EQ(p.charactersTo(kThief), u"");  // only the key-up went there
 }
 
-TEST(Typing, RefusedEventsAreReportedAndLeaveNoKeyDown) {
+TEST(Typing, RefusedEventsAreReportedAndLeaveNothingDown) {
+    // Windows takes the first event of the stroke, then refuses: the Shift
+    // down of "A", or the Unicode down of a Greek letter.
     FakePlatform p;
     p.foreground = kClient;
-    p.refuseAfter = 1;  // takes the Shift down of "A", then refuses
+    p.refuseAfter = 1;
     qv::ClientDriver d(p);
     EXPECT_EQ(d.SendKeys(kClient, "A"), TypeResult::Refused);
     EXPECT_TRUE(p.keysLeftDown().empty());
+
+    FakePlatform q;
+    q.foreground = kClient;
+    q.refuseAfter = 1;
+    qv::ClientDriver e(q);
+    EXPECT_EQ(e.typeText(kClient, u"δ"), TypeResult::Refused);
+    ASSERT_EQ(q.sent.size(), 2u);
+    EXPECT_EQ(q.sent[1].first, (KeyEvent{KeyEvent::Kind::Unicode, 0, u'δ', true}));
 }
 
 TEST(Typing, NoModifierLeftDownAfterAnyKeyText) {

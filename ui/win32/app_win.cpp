@@ -209,7 +209,7 @@ void Application::showException(const std::exception& error) { showError(toU16(s
 
 void Application::releaseForm(Form* form) { PostMessageW(handle_, kReleaseForm, 0, reinterpret_cast<LPARAM>(form)); }
 
-void Application::deleteForm(Form* form) {
+void Application::deleteForm(const Form* form) {
     for (auto it = forms_.begin(); it != forms_.end(); ++it) {
         if (it->get() == form && form != mainForm_) {
             forms_.erase(it);

@@ -73,7 +73,7 @@ private:
     void adopt(std::unique_ptr<Form> form);
     bool handleMessage(MSG& msg);
     bool dialogMessage(MSG& msg);
-    void deleteForm(Form* form);
+    void deleteForm(const Form* form);
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
     HINSTANCE instance_ = nullptr;

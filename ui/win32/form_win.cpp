@@ -415,7 +415,7 @@ void Form::layoutAligned() {
 
 // ---------------------------------------------------------------- painting
 
-void Form::paintPanel(Control& c, HDC dc) {
+void Form::paintPanel(const Control& c, HDC dc) {
     RECT rc{};
     GetClientRect(c.hwnd(), &rc);
     FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));

@@ -117,7 +117,7 @@ private:
     void scrollTo(int x, int y);
     void onScroll(int bar, int request);
     void layoutAligned();
-    void paintPanel(Control& c, HDC dc);
+    void paintPanel(const Control& c, HDC dc);
     void paintImage(HDC dc);
 
     Application& app_;
