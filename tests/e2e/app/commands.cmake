@@ -7,3 +7,47 @@ set(QV_CMD_STEPS ${CMAKE_CURRENT_LIST_DIR}/command_steps.cpp ${CMAKE_CURRENT_LIS
 # Each row's exact line, no client, minimized client, two copies.
 qv_add_e2e_test(commands_e2e ${CMAKE_CURRENT_LIST_DIR}/commands_test.cpp ${QV_CMD_STEPS})
 target_link_libraries(commands_e2e PRIVATE qv_e2e_app)
+
+# Awkward field texts and interrupted typing.
+qv_add_e2e_test(typing_e2e ${CMAKE_CURRENT_LIST_DIR}/typing_test.cpp ${QV_CMD_STEPS})
+target_link_libraries(typing_e2e PRIVATE qv_e2e_app)
+
+# Commands under a German and a Greek locale. The exe reads the locale it is
+# run under from its environment, so it is registered once per locale, with
+# plain add_test (the emulator is applied since the command is a target).
+# The locales are compiled into the build tree first (no root needed).
+add_executable(locale_e2e ${CMAKE_CURRENT_LIST_DIR}/locale_test.cpp ${QV_CMD_STEPS})
+target_link_libraries(locale_e2e PRIVATE e2e_harness qv_e2e_app)
+target_compile_options(locale_e2e PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+target_link_options(locale_e2e PRIVATE ${QV_E2E_STATIC_LINK})
+
+set(QV_LOCALE_DIR ${CMAKE_BINARY_DIR}/locales)
+set(QV_WINE_LOCALE ${CMAKE_CURRENT_LIST_DIR}/../../../tools/wine-locale.sh)
+add_test(NAME locale_generate COMMAND bash ${QV_WINE_LOCALE} generate ${QV_LOCALE_DIR} de_DE.UTF-8 el_GR.UTF-8)
+set_tests_properties(locale_generate PROPERTIES FIXTURES_SETUP qv_locales TIMEOUT 300 LABELS e2e)
+
+# name; locale; QV_E2E_LOCALE; keyboard map of the display ("-": as it is)
+foreach(spec "de;de_DE.UTF-8;de;-" "el;el_GR.UTF-8;el;-" "de_keymap;de_DE.UTF-8;de;de" "el_keymap;el_GR.UTF-8;el;gr")
+  list(GET spec 0 name)
+  list(GET spec 1 loc)
+  list(GET spec 2 lang)
+  list(GET spec 3 keymap)
+  if(keymap STREQUAL "-")
+    add_test(NAME locale_${name} COMMAND locale_e2e)
+    set(keymap "")
+  else()
+    # The map is switched and put back around the one run, so no other test
+    # ever sees it.
+    add_test(NAME locale_${name}
+             COMMAND bash ${QV_WINE_LOCALE} with-keymap ${keymap} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:locale_e2e>)
+  endif()
+  set_tests_properties(locale_${name} PROPERTIES
+    ENVIRONMENT "LANG=${loc};LC_ALL=${loc};LOCPATH=${QV_LOCALE_DIR};QV_E2E_LOCALE=${lang};QV_E2E_KEYMAP=${keymap}"
+    FIXTURES_REQUIRED qv_locales RUN_SERIAL TRUE TIMEOUT 120 LABELS e2e)
+endforeach()
+
+# Click-to-Enter benchmark (prints figures; see bench/click_bench.cpp).
+add_executable(click_bench ${CMAKE_CURRENT_LIST_DIR}/../../../bench/click_bench.cpp ${QV_CMD_STEPS})
+target_link_libraries(click_bench PRIVATE e2e_harness qv_e2e_app)
+target_compile_options(click_bench PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+target_link_options(click_bench PRIVATE ${QV_E2E_STATIC_LINK})

@@ -1,0 +1,149 @@
+// Click-to-Enter benchmark: how long a Send with a 400-character memo takes
+// from the click on the button until the stand-in client has entered the
+// line, against a baseline in the same run: the same key events (the line's
+// characters as Unicode events, then Enter) sent by this program itself in
+// one SendInput batch into the activated stand-in, timed the same way.
+//
+// Prints figures and never fails on slowness; exits non-zero only when a
+// run does not work at all (no line, a wrong line).
+//
+//   click_bench.exe [runs]     (default 5; the medians are printed)
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "command_steps.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::wstring kNick = L"BenchNick";
+constexpr size_t kMemoLength = 400;
+
+double seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Polls the stand-in's log until the line is there; the time it was seen.
+Clock::time_point waitForLine(const e2e::StandInClient& mirc, const std::wstring& expected) {
+    std::vector<e2e::ReceivedLine> lines;
+    if (!e2e::waitFor([&] { return !(lines = mirc.lines()).empty(); }, e2e::Ms(120000)))
+        throw std::runtime_error("no line arrived");
+    const Clock::time_point seen = Clock::now();
+    if (lines.size() != 1 || lines[0].text != expected || lines[0].mods != "none")
+        throw std::runtime_error("the stand-in got another line than the one sent");
+    return seen;
+}
+
+void leftClick() {
+    INPUT ev[2]{};
+    ev[0].type = ev[1].type = INPUT_MOUSE;
+    ev[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    ev[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    if (SendInput(2, ev, sizeof(INPUT)) != 2) throw std::runtime_error("SendInput refused the click");
+}
+
+struct QuorvaneRun {
+    double toEnter;  // click -> line entered at the client
+    double toExit;   // click -> Quorvane has ended
+};
+
+QuorvaneRun quorvaneRun(const std::wstring& memo) {
+    e2e::StandInClient mirc({.position = POINT{480, 420}});
+    qvsteps::Started s;
+    s.app.fill("Edit36", kNick);
+    qvsteps::setText(s.app.control("Edit45"), L" " + memo);
+    const POINT at = e2e::centerOf(s.app.control("Button13"));
+    e2e::mouseMoveTo(at.x, at.y);
+
+    const Clock::time_point t0 = Clock::now();
+    leftClick();
+    Clock::time_point exited{};
+    bool gone = false;
+    const Clock::time_point t1 = [&] {
+        std::vector<e2e::ReceivedLine> lines;
+        e2e::waitFor([&] {
+            if (!gone && !s.app.process().running()) {
+                gone = true;
+                exited = Clock::now();
+            }
+            return !(lines = mirc.lines()).empty();
+        }, e2e::Ms(120000));
+        const Clock::time_point seen = Clock::now();
+        if (lines.size() != 1 || lines[0].text != L"/memoserv send " + kNick + L" " + memo || lines[0].mods != "none")
+            throw std::runtime_error("Quorvane's line did not arrive exactly");
+        return seen;
+    }();
+    if (s.app.waitExit(e2e::Ms(60000)) != 0u) throw std::runtime_error("Quorvane did not exit with 0");
+    if (!gone) exited = Clock::now();
+    return {seconds(t0, t1), seconds(t0, exited)};
+}
+
+double baselineRun(const std::wstring& memo) {
+    e2e::StandInClient mirc({.position = POINT{480, 420}});
+    if (!e2e::activate(mirc.hwnd())) throw std::runtime_error("the stand-in did not come to the front");
+    const std::wstring line = L"/memoserv send " + kNick + L" " + memo;
+    std::vector<INPUT> ev;
+    ev.reserve(line.size() * 2 + 2);
+    for (const wchar_t c : line) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wScan = WORD(c);
+        in.ki.dwFlags = KEYEVENTF_UNICODE;
+        ev.push_back(in);
+        in.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        ev.push_back(in);
+    }
+    for (const DWORD flags : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = VK_RETURN;
+        in.ki.wScan = WORD(MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = flags;
+        ev.push_back(in);
+    }
+
+    const Clock::time_point t0 = Clock::now();
+    if (SendInput(UINT(ev.size()), ev.data(), sizeof(INPUT)) != ev.size())
+        throw std::runtime_error("SendInput refused the baseline's events");
+    return seconds(t0, waitForLine(mirc, line));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::wstring memo = qvsteps::memo(kMemoLength);
+    try {
+        std::vector<double> quorvane, exits, baseline;
+        for (int i = 0; i < runs; ++i) {
+            const QuorvaneRun q = quorvaneRun(memo);
+            quorvane.push_back(q.toEnter);
+            exits.push_back(q.toExit);
+            baseline.push_back(baselineRun(memo));
+            std::printf("  run %d: quorvane %.3f s (ended after %.3f s), one-batch baseline %.3f s\n", i + 1, q.toEnter,
+                        q.toExit, baseline.back());
+            std::fflush(stdout);
+        }
+        const double q = median(quorvane), b = median(baseline);
+        std::printf("click-to-enter: quorvane median %.3f s, one-batch baseline median %.3f s, ratio %.2f (%zu-character memo)\n",
+                    q, b, b > 0 ? q / b : 0.0, kMemoLength);
+        std::printf("click-to-exit: quorvane median %.3f s (the program ends after sending, before the client has read the keys)\n",
+                    median(exits));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "click_bench: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,87 @@
+// Commands typed under another language: run by ctest with LANG/LC_ALL set to
+// a German or Greek locale (QV_E2E_LOCALE says which: de or el), optionally
+// with the display's keyboard map switched to that language too
+// (QV_E2E_KEYMAP: de or gr). Under Wine the locale gives a process its input
+// locale and code page; the keyboard map decides which key types which
+// character.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "command_steps.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+const std::string kLocale = env("QV_E2E_LOCALE");
+const std::string kKeymap = env("QV_E2E_KEYMAP");
+
+struct LocaleCase {
+    const char* locale;  // de or el
+    const char* name;
+    const char* button;
+    std::vector<std::pair<const char*, std::wstring>> fills;
+    std::wstring line;
+};
+
+const LocaleCase kCases[] = {
+    // On a German keyboard "@" is AltGr+Q, "/" Shift+7, "z" and "y" swapped.
+    {"de", "EmailWithAt", "Button16", {{"Edit13", L"a@b.de"}}, L"/nickserv set email a@b.de"},
+    {"de", "PasswordWithAltGrCharacters", "Button1", {{"Edit5", L"Zy@€\\{[]}~|µ²ß"}},
+     L"/nickserv id Zy@€\\{[]}~|µ²ß"},
+    // On a Greek keyboard the Latin letters of the command have no key.
+    {"el", "GreekMemo", "Button13", {{"Edit36", L"Γιώργος"}, {"Edit45", L"Καλημέρα, τι κάνεις; Ψάρι ΑΒΓ"}},
+     L"/memoserv send Γιώργος Καλημέρα, τι κάνεις; Ψάρι ΑΒΓ"},
+    {"el", "LatinPassword", "Button1", {{"Edit5", L"Latin@Pass9zY"}}, L"/nickserv id Latin@Pass9zY"},
+};
+
+TEST(Locale, ProcessesRunUnderIt) {
+    ASSERT_TRUE(kLocale == "de" || kLocale == "el") << "QV_E2E_LOCALE must be de or el (run through ctest)";
+    const LANGID expected = kLocale == "de" ? 0x0407 : 0x0408;
+    // Quorvane and the stand-in inherit this environment, so they get the
+    // same input locale as this process.
+    EXPECT_EQ(LOWORD(HandleToUlong(GetKeyboardLayout(0))), expected)
+        << "Wine did not take the locale from LANG=" << env("LANG");
+    EXPECT_EQ(GetACP(), kLocale == "de" ? 1252u : 1253u);
+    if (kKeymap == "de") {
+        EXPECT_EQ(VkKeyScanW(L'@'), 0x0651) << "@ should be AltGr (Ctrl+Alt) + Q";
+        EXPECT_EQ(VkKeyScanW(L'/'), 0x0137) << "/ should be Shift+7";
+    } else if (kKeymap == "gr") {
+        EXPECT_EQ(VkKeyScanW(L'n'), -1) << "Latin letters should have no key";
+    } else {
+        EXPECT_EQ(VkKeyScanW(L'@'), 0x0132) << "the display's map should be the US one";
+    }
+}
+
+TEST(Locale, CommandLinesArriveExactly) {
+    int run = 0;
+    for (const LocaleCase& c : kCases) {
+        if (kLocale != c.locale) continue;
+        SCOPED_TRACE(c.name);
+        ++run;
+        StandInClient mirc;
+        qvsteps::Started s;
+        for (const auto& [field, text] : c.fills) s.app.fill(field, text);
+
+        s.app.click(c.button);
+
+        const auto lines = mirc.waitLines(1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, c.line) << narrow(lines[0].text);
+        EXPECT_EQ(lines[0].mods, "none");
+        EXPECT_EQ(s.app.waitExit(), 0u);
+        EXPECT_EQ(qvsteps::modifiersDown(), "none");
+    }
+    EXPECT_GT(run, 0) << "no cases for QV_E2E_LOCALE=" << kLocale;
+}
+
+}  // namespace
