@@ -1,0 +1,116 @@
+// The About box: the one shown at start, the ones the icon opens, and how
+// each of them closes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "window_support.h"
+
+using namespace e2e;
+using qve2e::QuorvaneApp;
+
+namespace {
+
+HWND okButton(HWND box) { return GetDlgItem(box, ui::kFirstControlId); }  // the box's first control
+
+std::vector<HWND> aboutBoxes(QuorvaneApp& app) {
+    std::vector<HWND> boxes;
+    for (HWND w : topLevelWindows(app.process().pid()))
+        if (className(w) == L"TAboutBox" && isVisible(w)) boxes.push_back(w);
+    return boxes;
+}
+
+TEST(AboutBox, AtStartOneBoxCentredBehindTheMainWindow) {
+    QuorvaneApp app;
+    const std::vector<HWND> boxes = aboutBoxes(app);
+    ASSERT_EQ(boxes.size(), 1u);
+    const HWND box = boxes[0];
+    EXPECT_EQ(windowText(box), L"About");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), app.owner());
+
+    const RECT client = clientRect(box);
+    EXPECT_EQ(client.right, 330);
+    EXPECT_EQ(client.bottom, 238);
+    const RECT r = windowRect(box);
+    EXPECT_LE(std::abs((r.left + r.right) - GetSystemMetrics(SM_CXSCREEN)), 4) << "not centred across";
+    EXPECT_LE(std::abs((r.top + r.bottom) - GetSystemMetrics(SM_CYSCREEN)), 4) << "not centred down";
+    EXPECT_EQ(windowText(okButton(box)), L"OK");
+
+    // Z-order, topmost first: the main window lies above the box.
+    const std::vector<HWND> order = topLevelWindows(app.process().pid());
+    const auto form = std::find(order.begin(), order.end(), app.form());
+    const auto about = std::find(order.begin(), order.end(), box);
+    ASSERT_NE(form, order.end());
+    ASSERT_NE(about, order.end());
+    EXPECT_LT(form - order.begin(), about - order.begin());
+    EXPECT_EQ(foregroundWindow(), app.form());
+}
+
+TEST(AboutBox, EnterClosesItAndEscapeDoesNot) {
+    QuorvaneApp app;
+    const HWND box = app.aboutBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(activate(box));
+
+    pressKey(VK_ESCAPE);
+    qvwin::mouseBarrier(app, "Button5");  // the Escape has been handled
+    EXPECT_TRUE(IsWindow(box) && isVisible(box)) << "Escape closed the box";
+    EXPECT_EQ(app.aboutBoxCount(), 1);
+
+    ASSERT_TRUE(activate(box));
+    pressKey(VK_RETURN);
+    EXPECT_TRUE(waitFor([&] { return app.aboutBoxCount() == 0; })) << "Enter did not close the box";
+    EXPECT_TRUE(app.process().running());
+    EXPECT_TRUE(isVisible(app.form()));
+}
+
+// Each click on the icon opens a box of its own, and each closes on its own.
+TEST(AboutBox, TheIconOpensANewBoxPerClick) {
+    QuorvaneApp app;
+    app.dismissAbout();
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    std::vector<HWND> opened;
+    for (int i = 0; i < 2; ++i) {
+        app.click("Image1");
+        ASSERT_TRUE(waitFor([&] { return app.aboutBoxCount() == i + 1; })) << "click " << i + 1;
+        for (HWND b : aboutBoxes(app))
+            if (std::find(opened.begin(), opened.end(), b) == opened.end()) opened.push_back(b);
+        ASSERT_EQ(opened.size(), size_t(i + 1));
+        // Drag it out of the way as a user would, below the main window: to
+        // the left corner, then to the right one, so nothing covers it.
+        const RECT r = windowRect(opened.back());
+        const int x = i == 0 ? 0 : screenWidth - (r.right - r.left);
+        const int y = GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top);
+        ASSERT_GE(y, windowRect(app.form()).bottom);
+        SetWindowPos(opened.back(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(waitFor([&] { return windowRect(opened.back()).left == x; }));
+    }
+    ASSERT_NE(opened[0], opened[1]);
+
+    clickCenter(okButton(opened[1]));
+    EXPECT_TRUE(waitFor([&] { return !isVisible(opened[1]); }));
+    EXPECT_EQ(aboutBoxes(app), std::vector<HWND>{opened[0]});
+    clickCenter(okButton(opened[0]));
+    EXPECT_TRUE(waitFor([&] { return app.aboutBoxCount() == 0; }));
+    EXPECT_TRUE(app.process().running());
+    EXPECT_TRUE(isVisible(app.form()));
+}
+
+// The box is no dialog the program waits on: a command goes through while it
+// is open, and the program ends as after any command.
+TEST(AboutBox, ACommandWhileTheBoxIsOpenEndsTheProgram) {
+    StandInClient mirc;
+    QuorvaneApp app;
+    ASSERT_EQ(app.aboutBoxCount(), 1);
+    app.fill("Edit5", L"secret");
+    EXPECT_EQ(app.aboutBoxCount(), 1);
+    app.click("Button1");
+    const auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (ReceivedLine{L"/nickserv id secret", "none"}));
+    EXPECT_EQ(app.waitExit(), 0u);
+}
+
+}  // namespace
