@@ -1,0 +1,600 @@
+// End-to-end test helpers (see harness.h).
+
+#include "harness.h"
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <utility>
+
+#include "standin_log.h"
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Cross-process messages go through SendMessageTimeout so a hung program
+// fails the test instead of hanging it.
+constexpr UINT kSendTimeoutMs = 5000;
+
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::runtime_error("e2e: " + what + " (error " + std::to_string(GetLastError()) + ")");
+}
+
+LRESULT sendChecked(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(w, msg, wp, lp, SMTO_ABORTIFHUNG, kSendTimeoutMs, &result))
+        fail("message " + std::to_string(msg) + " to window " + std::to_string(UINT_PTR(w)) + " got no answer");
+    return LRESULT(result);
+}
+
+void send(std::vector<INPUT>& events, const char* what)
+{
+    if (events.empty()) return;
+    UINT sent = SendInput(UINT(events.size()), events.data(), sizeof(INPUT));
+    // Fewer events than asked means input was blocked (another desktop, UIPI).
+    if (sent != events.size())
+        fail(std::string("SendInput accepted ") + std::to_string(sent) + " of " + std::to_string(events.size()) +
+             " events for " + what);
+}
+
+INPUT keyEvent(WORD vk, bool up)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    switch (vk) {  // keys of the extended block, not their numeric-keypad twins
+    case VK_UP: case VK_DOWN: case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END:
+    case VK_PRIOR: case VK_NEXT: case VK_INSERT: case VK_DELETE: case VK_DIVIDE:
+    case VK_NUMLOCK: case VK_RCONTROL: case VK_RMENU: case VK_LWIN: case VK_RWIN: case VK_APPS:
+        in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+        break;
+    default:
+        break;
+    }
+    return in;
+}
+
+INPUT mouseEvent(DWORD flags, LONG dx = 0, LONG dy = 0)
+{
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = dx;
+    in.mi.dy = dy;
+    in.mi.dwFlags = flags;
+    return in;
+}
+
+// Screen pixel -> 0..65535 over the primary screen, rounded up so that the
+// system's floor(d * size / 65536) lands back on the same pixel.
+LONG normalise(int v, int size)
+{
+    return LONG((LONGLONG(v) * 65536 + size - 1) / size);
+}
+
+std::string readWholeFile(const std::wstring& path)
+{
+    // Share everything: the stand-in keeps the file open for appending.
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return {};
+    std::string data;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) data.append(buf, got);
+    CloseHandle(f);
+    return data;
+}
+
+std::wstring freshLogPath()
+{
+    static std::atomic<unsigned> counter{0};
+    wchar_t dir[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+    if (n == 0 || n > MAX_PATH) fail("GetTempPath");
+    return std::wstring(dir) + L"qv-standin-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(++counter) + L"-" + std::to_wstring(GetTickCount64()) + L".log";
+}
+
+// A job that ends every program a test started when the test process ends,
+// however it ends. nullptr if jobs are not available.
+HANDLE testJob()
+{
+    static HANDLE job = [] {
+        HANDLE j = CreateJobObjectW(nullptr, nullptr);
+        if (!j) return HANDLE(nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+        info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(j, JobObjectExtendedLimitInformation, &info, sizeof info)) {
+            CloseHandle(j);
+            return HANDLE(nullptr);
+        }
+        return j;
+    }();
+    return job;
+}
+
+}  // namespace
+
+// ---- waiting ---------------------------------------------------------------
+
+bool waitFor(const std::function<bool()>& pred, Ms timeout)
+{
+    auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (pred()) return true;
+        if (Clock::now() >= deadline) return pred();
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+// ---- strings and paths -----------------------------------------------------
+
+std::wstring widen(const std::string& s)
+{
+    if (s.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
+    std::wstring out(size_t(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n);
+    return out;
+}
+
+std::string narrow(const std::wstring& s)
+{
+    if (s.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring toWindowsPath(const std::wstring& path)
+{
+    if (path.empty() || path[0] != L'/') return path;
+    std::wstring out = L"Z:" + path;
+    std::replace(out.begin(), out.end(), L'/', L'\\');
+    return out;
+}
+
+std::wstring quoteArg(const std::wstring& arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    size_t slashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        // Backslashes are literal unless they precede a quote.
+        out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+        slashes = 0;
+        out += c;
+    }
+    out.append(slashes * 2, L'\\');
+    out += L'"';
+    return out;
+}
+
+// ---- processes -------------------------------------------------------------
+
+Process::Process(const std::wstring& exe, const std::vector<std::wstring>& args, int show)
+{
+    std::wstring path = toWindowsPath(exe);
+    std::wstring cmd = quoteArg(path);
+    for (const auto& a : args) cmd += L" " + quoteArg(a);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = WORD(show);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                        &pi))
+        fail("cannot start " + narrow(path));
+    // In the job before it runs, so it cannot outlive a test that crashes
+    // or is killed on timeout: a left-over "mirc32" window would be found
+    // by the next test's program.
+    if (HANDLE job = testJob()) AssignProcessToJobObject(job, pi.hProcess);
+    ResumeThread(pi.hThread);
+    CloseHandle(pi.hThread);
+    handle_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
+}
+
+Process::~Process()
+{
+    kill();
+    if (handle_) CloseHandle(handle_);
+}
+
+Process::Process(Process&& other) noexcept : handle_(other.handle_), pid_(other.pid_)
+{
+    other.handle_ = nullptr;
+    other.pid_ = 0;
+}
+
+Process& Process::operator=(Process&& other) noexcept
+{
+    if (this != &other) {
+        kill();
+        if (handle_) CloseHandle(handle_);
+        handle_ = std::exchange(other.handle_, nullptr);
+        pid_ = std::exchange(other.pid_, 0);
+    }
+    return *this;
+}
+
+bool Process::running() const
+{
+    return handle_ && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT;
+}
+
+std::optional<DWORD> Process::waitExit(Ms timeout)
+{
+    if (!handle_) return std::nullopt;
+    if (!waitFor([&] { return !running(); }, timeout)) return std::nullopt;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(handle_, &code)) return std::nullopt;
+    return code;
+}
+
+void Process::kill()
+{
+    if (!running()) return;
+    TerminateProcess(handle_, 1);
+    WaitForSingleObject(handle_, 5000);
+}
+
+// ---- finding and inspecting windows ----------------------------------------
+
+std::vector<HWND> topLevelWindows(DWORD pid)
+{
+    struct Ctx {
+        DWORD pid;
+        std::vector<HWND> found;
+    } ctx{pid, {}};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto& c = *reinterpret_cast<Ctx*>(lp);
+            if (processOf(w) == c.pid) c.found.push_back(w);
+            return TRUE;
+        },
+        LPARAM(&ctx));
+    return ctx.found;
+}
+
+HWND findTopLevel(const std::wstring& cls, DWORD pid)
+{
+    struct Ctx {
+        const std::wstring& cls;
+        DWORD pid;
+        HWND visible = nullptr;
+        HWND hidden = nullptr;
+    } ctx{cls, pid};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto& c = *reinterpret_cast<Ctx*>(lp);
+            if (c.pid && processOf(w) != c.pid) return TRUE;
+            if (className(w) != c.cls) return TRUE;
+            if (IsWindowVisible(w)) {
+                c.visible = w;
+                return FALSE;
+            }
+            if (!c.hidden) c.hidden = w;
+            return TRUE;
+        },
+        LPARAM(&ctx));
+    return ctx.visible ? ctx.visible : ctx.hidden;
+}
+
+HWND waitTopLevel(const std::wstring& cls, DWORD pid, Ms timeout)
+{
+    HWND found = nullptr;
+    waitFor([&] { return (found = findTopLevel(cls, pid)) != nullptr; }, timeout);
+    return found;
+}
+
+HWND child(HWND parent, int controlId)
+{
+    return GetDlgItem(parent, controlId);
+}
+
+DWORD processOf(HWND w)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    return pid;
+}
+
+std::wstring className(HWND w)
+{
+    wchar_t buf[256];
+    int n = GetClassNameW(w, buf, 256);
+    return std::wstring(buf, n > 0 ? size_t(n) : 0);
+}
+
+std::wstring windowText(HWND w)
+{
+    LRESULT len = sendChecked(w, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(size_t(len) + 1, L'\0');
+    LRESULT got = sendChecked(w, WM_GETTEXT, WPARAM(text.size()), LPARAM(text.data()));
+    text.resize(size_t(std::clamp<LRESULT>(got, 0, len)));
+    return text;
+}
+
+RECT windowRect(HWND w)
+{
+    RECT r{};
+    if (!GetWindowRect(w, &r)) fail("GetWindowRect");
+    return r;
+}
+
+RECT clientRect(HWND w)
+{
+    RECT r{};
+    if (!GetClientRect(w, &r)) fail("GetClientRect");
+    return r;
+}
+
+RECT rectInParent(HWND w)
+{
+    RECT r = windowRect(w);
+    HWND parent = GetAncestor(w, GA_PARENT);
+    if (parent && parent != GetDesktopWindow()) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+POINT centerOf(HWND w)
+{
+    RECT r = windowRect(w);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+bool isVisible(HWND w)
+{
+    return IsWindowVisible(w) != FALSE;
+}
+
+bool isEnabled(HWND w)
+{
+    return IsWindowEnabled(w) != FALSE;
+}
+
+ThreadFocus threadFocus(HWND w)
+{
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    DWORD tid = GetWindowThreadProcessId(w, nullptr);
+    if (!tid || !GetGUIThreadInfo(tid, &gti)) return {};
+    return {gti.hwndFocus, gti.hwndActive, gti.hwndCapture};
+}
+
+HWND focusedWindow(HWND w)
+{
+    return threadFocus(w).focus;
+}
+
+HWND foregroundWindow()
+{
+    return GetForegroundWindow();
+}
+
+std::vector<std::wstring> comboItems(HWND combo)
+{
+    std::vector<std::wstring> items;
+    LRESULT count = sendChecked(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT len = sendChecked(combo, CB_GETLBTEXTLEN, WPARAM(i), 0);
+        if (len == CB_ERR) fail("CB_GETLBTEXTLEN");
+        std::wstring item(size_t(len) + 1, L'\0');
+        LRESULT got = sendChecked(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(item.data()));
+        if (got == CB_ERR) fail("CB_GETLBTEXT");
+        item.resize(size_t(std::clamp<LRESULT>(got, 0, len)));
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+int comboSelection(HWND combo)
+{
+    return int(sendChecked(combo, CB_GETCURSEL, 0, 0));
+}
+
+wchar_t passwordChar(HWND edit)
+{
+    return wchar_t(sendChecked(edit, EM_GETPASSWORDCHAR, 0, 0));
+}
+
+// ---- real input (SendInput) --------------------------------------------------
+
+void mouseMoveTo(int x, int y)
+{
+    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    std::vector<INPUT> ev{mouseEvent(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, normalise(x, w), normalise(y, h))};
+    send(ev, "a mouse move");
+    bool there = waitFor([&] {
+        POINT p{};
+        return GetCursorPos(&p) && p.x == x && p.y == y;
+    }, Ms(5000));
+    if (!there) fail("the cursor did not reach " + std::to_string(x) + "," + std::to_string(y));
+}
+
+void clickAt(int x, int y)
+{
+    mouseMoveTo(x, y);
+    std::vector<INPUT> ev{mouseEvent(MOUSEEVENTF_LEFTDOWN), mouseEvent(MOUSEEVENTF_LEFTUP)};
+    send(ev, "a click");
+}
+
+void clickCenter(HWND w)
+{
+    POINT c = centerOf(w);
+    clickAt(c.x, c.y);
+}
+
+void typeText(const std::wstring& text)
+{
+    std::vector<INPUT> ev;
+    ev.reserve(text.size() * 2);
+    for (wchar_t c : text) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = 0;
+        in.ki.wScan = WORD(c);
+        in.ki.dwFlags = KEYEVENTF_UNICODE;
+        ev.push_back(in);
+        in.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        ev.push_back(in);
+    }
+    send(ev, "typed text");
+}
+
+void pressKey(WORD vk, unsigned mods)
+{
+    static constexpr struct {
+        unsigned bit;
+        WORD vk;
+    } kMods[] = {{kCtrl, VK_CONTROL}, {kAlt, VK_MENU}, {kShift, VK_SHIFT}};
+    std::vector<INPUT> ev;
+    for (const auto& m : kMods)
+        if (mods & m.bit) ev.push_back(keyEvent(m.vk, false));
+    ev.push_back(keyEvent(vk, false));
+    ev.push_back(keyEvent(vk, true));
+    for (auto m = std::rbegin(kMods); m != std::rend(kMods); ++m)
+        if (mods & m->bit) ev.push_back(keyEvent(m->vk, true));
+    send(ev, "a key press");
+}
+
+bool activate(HWND w, Ms timeout)
+{
+    // Under Wine SetForegroundWindow returns before the target's thread has
+    // handled its activation: GetForegroundWindow already names the window
+    // while its focus is still unset, and keys sent then are lost. So wait
+    // for the focus too.
+    auto settled = [&] {
+        if (GetForegroundWindow() != w) return false;
+        ThreadFocus f = threadFocus(w);
+        return f.active == w && f.focus && (f.focus == w || IsChild(w, f.focus));
+    };
+    // Retry now and then: activation events still pending for a window this
+    // process has just shown can take the foreground back (to the desktop)
+    // once they are handled.
+    auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+        SetForegroundWindow(w);
+        auto left = std::chrono::duration_cast<Ms>(deadline - Clock::now());
+        if (waitFor(settled, std::clamp(left, Ms(0), Ms(250)))) return true;
+        if (Clock::now() >= deadline) return false;
+    }
+}
+
+// ---- the stand-in IRC client -------------------------------------------------
+
+std::vector<ReceivedLine> parseStandInLog(const std::string& utf8)
+{
+    std::vector<ReceivedLine> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t end = utf8.find('\n', start);
+        if (end == std::string::npos) break;  // a line still being written
+        std::string line = utf8.substr(start, end - start);
+        start = end + 1;
+        size_t tab = line.rfind('\t');
+        if (tab == std::string::npos) continue;  // metadata
+        lines.push_back({standin::unescape(widen(line.substr(0, tab))), line.substr(tab + 1)});
+    }
+    return lines;
+}
+
+namespace {
+
+std::wstring fakemircExe(const std::wstring& given)
+{
+    if (!given.empty()) return given;
+#ifdef QV_FAKEMIRC_EXE
+    return widen(QV_FAKEMIRC_EXE);
+#else
+    throw std::runtime_error("e2e: no stand-in exe given and QV_FAKEMIRC_EXE is not defined");
+#endif
+}
+
+std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClient::Options& o)
+{
+    std::vector<std::wstring> args{L"--log", log};
+    if (o.minimized) args.push_back(L"--minimized");
+    if (o.position) {
+        args.push_back(L"--pos");
+        args.push_back(std::to_wstring(o.position->x));
+        args.push_back(std::to_wstring(o.position->y));
+    }
+    return args;
+}
+
+}  // namespace
+
+StandInClient::StandInClient() : StandInClient(Options{}) {}
+
+StandInClient::StandInClient(const Options& options)
+    : logPath_(freshLogPath()),
+      process_(fakemircExe(options.exe), standInArgs(logPath_, options),
+               options.minimized ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL)
+{
+    std::string ready;
+    bool up = waitFor([&] {
+        std::string log = rawLog();
+        size_t at = log.find("#ready ");
+        if (at == std::string::npos) return false;
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) return false;
+        ready = log.substr(at + 7, end - at - 7);
+        return true;
+    });
+    if (!up) {
+        auto code = process_.waitExit(Ms(0));
+        throw std::runtime_error("e2e: the stand-in client did not get ready" +
+                                 (code ? " (it exited with " + std::to_string(*code) + ")" : std::string()));
+    }
+    hwnd_ = reinterpret_cast<HWND>(UINT_PTR(std::stoull(ready)));
+}
+
+StandInClient::~StandInClient()
+{
+    process_.kill();
+    DeleteFileW(logPath_.c_str());
+}
+
+HWND StandInClient::input() const
+{
+    return GetDlgItem(hwnd_, standin::kInputId);
+}
+
+std::string StandInClient::rawLog() const
+{
+    return readWholeFile(logPath_);
+}
+
+std::vector<ReceivedLine> StandInClient::lines() const
+{
+    return parseStandInLog(rawLog());
+}
+
+std::vector<ReceivedLine> StandInClient::waitLines(size_t n, Ms timeout) const
+{
+    std::vector<ReceivedLine> got;
+    waitFor([&] { return (got = lines()).size() >= n; }, timeout);
+    return got;
+}
+
+}  // namespace e2e

@@ -1,0 +1,178 @@
+// End-to-end test helpers: start Windows programs (under Wine here), find
+// and inspect their windows from outside, and drive them with real input
+// through SendInput, the way a user would. Also the stand-in IRC client.
+//
+// Everything waits by polling a condition with a deadline; nothing sleeps
+// for a fixed time. Failures of the machinery itself (a program that does
+// not start, input that SendInput refuses) throw std::runtime_error, which
+// GoogleTest reports as a failed test with the message.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Ms = std::chrono::milliseconds;
+
+// Default patience for conditions in tests: generous, since CI machines are
+// slow and shared; a passing test never waits this long.
+inline constexpr Ms kDefaultTimeout{15000};
+
+// ---- waiting ---------------------------------------------------------------
+
+// Evaluates pred every few milliseconds until it returns true or timeout has
+// passed, pumping this thread's messages meanwhile. Returns pred's last result.
+bool waitFor(const std::function<bool()>& pred, Ms timeout = kDefaultTimeout);
+
+// ---- strings and paths -----------------------------------------------------
+
+std::wstring widen(const std::string& utf8);
+std::string narrow(const std::wstring& s);  // to UTF-8
+
+// "/abs/unix/path" -> "Z:\abs\unix\path" (Wine maps Z: to /); any other
+// path is returned unchanged, so Windows paths work on Windows too.
+std::wstring toWindowsPath(const std::wstring& path);
+
+// Quotes one argument by the rules CommandLineToArgvW and the C runtime use.
+std::wstring quoteArg(const std::wstring& arg);
+
+// ---- processes -------------------------------------------------------------
+
+// A started program. Killed (TerminateProcess) on destruction if still running.
+class Process {
+public:
+    // exe: a Windows path or an absolute Unix path. show: the show state the
+    // program gets through STARTUPINFO.wShowWindow (SW_SHOWNORMAL,
+    // SW_SHOWMAXIMIZED, SW_SHOWMINNOACTIVE, ...). Throws if it cannot start.
+    explicit Process(const std::wstring& exe, const std::vector<std::wstring>& args = {},
+                     int show = SW_SHOWNORMAL);
+    ~Process();
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    DWORD pid() const { return pid_; }
+    HANDLE handle() const { return handle_; }
+    bool running() const;
+    // The exit code once the program has ended within timeout, else nothing.
+    std::optional<DWORD> waitExit(Ms timeout = kDefaultTimeout);
+    void kill();
+
+private:
+    HANDLE handle_ = nullptr;
+    DWORD pid_ = 0;
+};
+
+// ---- finding and inspecting windows ----------------------------------------
+
+// A top-level window of the class (and, if pid is not 0, of that process);
+// visible ones first. nullptr if there is none.
+HWND findTopLevel(const std::wstring& cls, DWORD pid = 0);
+// As findTopLevel, polling until one exists; nullptr after timeout.
+HWND waitTopLevel(const std::wstring& cls, DWORD pid = 0, Ms timeout = kDefaultTimeout);
+// All top-level windows of a process, in z-order (topmost first).
+std::vector<HWND> topLevelWindows(DWORD pid);
+
+HWND child(HWND parent, int controlId);  // GetDlgItem
+DWORD processOf(HWND w);
+std::wstring className(HWND w);
+// WM_GETTEXT (W form, also across processes). Throws if the owner hangs.
+std::wstring windowText(HWND w);
+RECT windowRect(HWND w);    // screen coordinates
+RECT clientRect(HWND w);    // GetClientRect: (0, 0, width, height)
+RECT rectInParent(HWND w);  // window rectangle in the parent's client coordinates
+POINT centerOf(HWND w);     // screen coordinates of the middle of the window
+bool isVisible(HWND w);     // IsWindowVisible: the window and all its ancestors
+bool isEnabled(HWND w);
+
+// The focus, the active window and the capture of the thread that owns w,
+// from any process (GetGUIThreadInfo). Members are nullptr where none.
+struct ThreadFocus {
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+};
+ThreadFocus threadFocus(HWND w);
+HWND focusedWindow(HWND w);  // threadFocus(w).focus
+HWND foregroundWindow();
+
+// Combo box contents through CB_GETCOUNT / CB_GETLBTEXT (W form).
+std::vector<std::wstring> comboItems(HWND combo);
+int comboSelection(HWND combo);  // CB_GETCURSEL, -1 for none
+// EM_GETPASSWORDCHAR: 0 when the edit shows its text.
+wchar_t passwordChar(HWND edit);
+
+// ---- real input (SendInput) --------------------------------------------------
+
+enum Mods : unsigned { kNoMods = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
+
+// Absolute move to a screen point (normalised 0..65535 over the primary
+// screen); waits until the cursor is there.
+void mouseMoveTo(int x, int y);
+void clickAt(int x, int y);  // left button
+void clickCenter(HWND w);
+// Each UTF-16 unit as a KEYEVENTF_UNICODE key down and up: any character,
+// surrogate pairs, tabs and line breaks included, whatever the layout.
+void typeText(const std::wstring& text);
+// A virtual key with modifiers, e.g. pressKey(VK_F4, kAlt),
+// pressKey(VK_RETURN), pressKey(VK_DOWN). Modifiers go down first and up last.
+void pressKey(WORD vk, unsigned mods = kNoMods);
+
+// Makes w the foreground window (a minimized one is restored first, then
+// SetForegroundWindow) and waits until GetForegroundWindow reports it and
+// its thread has put the focus inside it, so keys sent next reach it.
+// Returns whether that happened in time.
+bool activate(HWND w, Ms timeout = kDefaultTimeout);
+
+// ---- the stand-in IRC client -------------------------------------------------
+
+struct ReceivedLine {
+    std::wstring text;  // as typed: tabs and line breaks are real characters
+    std::string mods;   // "none" or e.g. "shift,ctrl"
+    bool operator==(const ReceivedLine&) const = default;
+};
+
+// Starts fakemirc.exe with a fresh log file and waits until it is ready.
+class StandInClient {
+public:
+    struct Options {
+        bool minimized = false;        // starts minimized and inactive
+        std::optional<POINT> position; // top-left of the window on the screen
+        std::wstring exe;              // default: QV_FAKEMIRC_EXE
+    };
+    StandInClient();
+    explicit StandInClient(const Options& options);
+    ~StandInClient();
+    StandInClient(const StandInClient&) = delete;
+    StandInClient& operator=(const StandInClient&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    HWND input() const;  // the input line (an EDIT)
+    DWORD pid() const { return process_.pid(); }
+    Process& process() { return process_; }
+    const std::wstring& logPath() const { return logPath_; }
+
+    // The lines entered so far, in order.
+    std::vector<ReceivedLine> lines() const;
+    // Waits until at least n lines have been entered, then returns all of
+    // them; after timeout returns what there is.
+    std::vector<ReceivedLine> waitLines(size_t n, Ms timeout = kDefaultTimeout) const;
+    std::string rawLog() const;  // the log file as it stands (UTF-8)
+
+private:
+    std::wstring logPath_;
+    Process process_;
+    HWND hwnd_ = nullptr;
+};
+
+// Parses the stand-in's log (see standin_log.h); metadata lines are skipped.
+std::vector<ReceivedLine> parseStandInLog(const std::string& utf8);
+
+}  // namespace e2e

@@ -1,0 +1,253 @@
+// Proves the end-to-end machinery works on this machine: the stand-in
+// client, real keyboard and mouse input across processes, activation, and
+// reading other processes' windows. If these fail, no other e2e test result
+// means anything.
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "standin_log.h"
+
+using namespace e2e;
+
+namespace {
+
+// Greek, an emoji outside the BMP (a surrogate pair), a tab and a line break
+// inside the line, and a backslash that the log must escape.
+const std::wstring kAwkwardLine = L"/msg NickServ Καλημέρα \U0001F600\tx\ny\\z";
+
+TEST(StandIn, TypedUnicodeLineArrivesExactly)
+{
+    StandInClient mirc;
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow(mirc.hwnd()) == mirc.input(); }));
+
+    typeText(kAwkwardLine);
+    // The text is in the input line before Enter, readable from outside.
+    EXPECT_TRUE(waitFor([&] { return windowText(mirc.input()) == kAwkwardLine; }))
+        << narrow(windowText(mirc.input()));
+    pressKey(VK_RETURN);
+
+    auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (ReceivedLine{kAwkwardLine, "none"})) << narrow(lines[0].text);
+    EXPECT_TRUE(waitFor([&] { return windowText(mirc.input()).empty(); }));
+}
+
+TEST(StandIn, ReportsModifiersHeldAtEnter)
+{
+    const struct {
+        unsigned mods;
+        const char* expected;
+    } cases[] = {
+        {kNoMods, "none"}, {kShift, "shift"}, {kCtrl, "ctrl"},
+        {kAlt, "alt"},     {kShift | kCtrl, "shift,ctrl"},
+    };
+    StandInClient mirc;
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    size_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::wstring text = L"line " + std::to_wstring(n);
+        typeText(text);
+        pressKey(VK_RETURN, c.mods);
+        auto lines = mirc.waitLines(++n);
+        ASSERT_EQ(lines.size(), n);
+        EXPECT_EQ(lines.back(), (ReceivedLine{text, c.expected}));
+    }
+}
+
+TEST(StandIn, MinimizedOneRestoredFromAnotherProcessBecomesForeground)
+{
+    StandInClient mirc({.minimized = true});
+    ASSERT_TRUE(IsIconic(mirc.hwnd()));
+    EXPECT_NE(foregroundWindow(), mirc.hwnd());
+
+    ShowWindow(mirc.hwnd(), SW_RESTORE);
+
+    EXPECT_TRUE(waitFor([&] { return foregroundWindow() == mirc.hwnd(); }));
+    EXPECT_FALSE(IsIconic(mirc.hwnd()));
+    EXPECT_TRUE(waitFor([&] { return focusedWindow(mirc.hwnd()) == mirc.input(); }));
+}
+
+// The ways the program can bring the client to the front, called from
+// another process, as the program does. A minimized client must be
+// restored: the other calls make it the foreground window but leave it
+// minimized, with no focus for the keys.
+TEST(Activation, FromAnotherProcess)
+{
+    const struct {
+        const char* name;
+        bool minimized;
+        void (*bringUp)(HWND);
+        bool restored;
+    } cases[] = {
+        {"BringWindowToTop", false, [](HWND h) { BringWindowToTop(h); }, true},
+        {"SetForegroundWindow", false, [](HWND h) { SetForegroundWindow(h); }, true},
+        {"SW_RESTORE, minimized", true, [](HWND h) { ShowWindow(h, SW_RESTORE); }, true},
+        {"BringWindowToTop, minimized", true, [](HWND h) { BringWindowToTop(h); }, false},
+        {"SetForegroundWindow, minimized", true, [](HWND h) { SetForegroundWindow(h); }, false},
+    };
+    StandInClient mirc;
+    StandInClient other({.position = POINT{500, 300}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.minimized) {
+            ShowWindow(mirc.hwnd(), SW_MINIMIZE);
+            ASSERT_TRUE(waitFor([&] { return IsIconic(mirc.hwnd()) != FALSE; }));
+        }
+        ASSERT_TRUE(activate(other.hwnd()));
+
+        c.bringUp(mirc.hwnd());
+
+        EXPECT_TRUE(waitFor([&] { return foregroundWindow() == mirc.hwnd(); }));
+        if (c.restored) {
+            EXPECT_FALSE(IsIconic(mirc.hwnd()));
+            EXPECT_TRUE(waitFor([&] { return focusedWindow(mirc.hwnd()) == mirc.input(); }));
+        } else {
+            EXPECT_TRUE(IsIconic(mirc.hwnd()));
+            ShowWindow(mirc.hwnd(), SW_RESTORE);
+        }
+    }
+}
+
+TEST(StandIn, AltF4ClosesItAndTheProcessEnds)
+{
+    StandInClient mirc;
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    pressKey(VK_F4, kAlt);
+    EXPECT_EQ(mirc.process().waitExit(), std::optional<DWORD>(0));
+}
+
+TEST(Windows, InspectsAnotherProcess)
+{
+    StandInClient mirc({.position = POINT{40, 60}});
+    HWND top = mirc.hwnd();
+    EXPECT_EQ(findTopLevel(standin::kWindowClass, mirc.pid()), top);
+    EXPECT_EQ(processOf(top), mirc.pid());
+    EXPECT_EQ(className(top), L"mirc32");
+    EXPECT_EQ(windowText(top), L"mIRC stand-in");
+    EXPECT_EQ(windowRect(top).left, 40);
+    EXPECT_EQ(windowRect(top).top, 60);
+
+    HWND input = child(top, standin::kInputId);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(className(input), L"Edit");
+    EXPECT_TRUE(isVisible(input));
+    EXPECT_TRUE(isEnabled(input));
+    // The input line spans the bottom of the client area.
+    RECT in = rectInParent(input), client = clientRect(top);
+    EXPECT_EQ(in.left, 0);
+    EXPECT_EQ(in.right, client.right);
+    EXPECT_EQ(in.bottom, client.bottom);
+    EXPECT_GT(in.top, client.bottom / 2);
+    EXPECT_EQ(passwordChar(input), 0);
+}
+
+TEST(Input, ClickOnAnotherProcessWindowActivatesItAndFocusesTheControl)
+{
+    StandInClient mirc;
+    StandInClient other({.position = POINT{500, 300}});
+    ASSERT_TRUE(activate(other.hwnd()));
+
+    clickCenter(mirc.input());
+
+    EXPECT_TRUE(waitFor([&] { return foregroundWindow() == mirc.hwnd(); }));
+    EXPECT_TRUE(waitFor([&] { return focusedWindow(mirc.hwnd()) == mirc.input(); }));
+    typeText(L"clicked");
+    pressKey(VK_RETURN);
+    auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, L"clicked");
+    EXPECT_TRUE(other.lines().empty());
+}
+
+// The program disables its window while it types into the client; a click
+// on it then must leave the client in front. Once enabled, the same click
+// activates it (so the click really lands there).
+TEST(Input, ClickOnDisabledWindowLeavesForegroundAlone)
+{
+    StandInClient mirc({.position = POINT{20, 20}});
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"e2e_selftest_window";
+    RegisterClassW(&wc);
+    HWND own = CreateWindowExW(0, wc.lpszClassName, L"disabled", WS_OVERLAPPEDWINDOW, 600, 400, 240, 160, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(own, nullptr);
+    // Shown without activation: the activation of a freshly shown window
+    // finishes asynchronously under Wine and could move the foreground later.
+    ShowWindow(own, SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    // The click goes to this thread's queue; it has been handled once the
+    // queue holds no more input.
+    auto handled = [] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; };
+
+    EnableWindow(own, FALSE);
+    clickCenter(own);
+    ASSERT_TRUE(waitFor(handled));
+    EXPECT_EQ(foregroundWindow(), mirc.hwnd());
+
+    EnableWindow(own, TRUE);
+    clickCenter(own);
+    EXPECT_TRUE(waitFor([&] { return foregroundWindow() == own; }));
+    DestroyWindow(own);
+}
+
+// Reading controls of the kinds the program under test uses, in a window of
+// this process (the messages are the same across processes).
+TEST(Windows, ReadsComboItemsAndPasswordChar)
+{
+    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    HWND combo = CreateWindowExW(0, L"COMBOBOX", nullptr, WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 150, 100, host,
+                                 HMENU(INT_PTR(7)), nullptr, nullptr);
+    HWND edit = CreateWindowExW(0, L"EDIT", nullptr, WS_CHILD | ES_PASSWORD, 0, 30, 150, 20, host,
+                                HMENU(INT_PTR(8)), nullptr, nullptr);
+    ASSERT_TRUE(combo && edit);
+    for (const wchar_t* item : {L"REGISTER", L"Ταυτότητα", L""}) SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(item));
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+
+    EXPECT_EQ(child(host, 7), combo);
+    // Without CBS_SORT the items keep the order they were added in.
+    EXPECT_EQ(comboItems(combo), (std::vector<std::wstring>{L"REGISTER", L"Ταυτότητα", L""}));
+    EXPECT_EQ(comboSelection(combo), 1);
+    EXPECT_NE(passwordChar(edit), 0);
+    DestroyWindow(host);
+}
+
+TEST(StandInLog, ParsesAndUnescapes)
+{
+    const struct {
+        const char* log;
+        std::vector<ReceivedLine> expected;
+    } cases[] = {
+        {"", {}},
+        {"#ready 123\n", {}},
+        {"a b\tnone\n", {{L"a b", "none"}}},
+        {"\tshift,alt\n", {{L"", "shift,alt"}}},
+        {"x\\ty\\r\\nz\\\\\tctrl\n", {{L"x\ty\r\nz\\", "ctrl"}}},
+        {"\\\\t\tnone\n", {{L"\\t", "none"}}},
+        {"\xCE\xBA\xCE\xB1\tnone\n#ready 5\nlast\tnone", {{L"\u03BA\u03B1", "none"}}},  // unfinished line left out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        EXPECT_EQ(parseStandInLog(c.log), c.expected);
+    }
+    for (const std::wstring s : {L"", L"plain", L"\\\t\r\n", L"\\t", L"a\\"})
+        EXPECT_EQ(standin::unescape(standin::escape(s)), s);
+}
+
+TEST(Paths, UnixPathsBecomeDriveZ)
+{
+    EXPECT_EQ(toWindowsPath(L"/work/build/x.exe"), L"Z:\\work\\build\\x.exe");
+    EXPECT_EQ(toWindowsPath(L"C:\\x.exe"), L"C:\\x.exe");
+    EXPECT_EQ(quoteArg(L"plain"), L"plain");
+    EXPECT_EQ(quoteArg(L""), L"\"\"");
+    EXPECT_EQ(quoteArg(L"a b"), L"\"a b\"");
+    EXPECT_EQ(quoteArg(L"C:\\dir with space\\"), L"\"C:\\dir with space\\\\\"");
+    EXPECT_EQ(quoteArg(L"say \"hi\""), L"\"say \\\"hi\\\"\"");
+}
+
+}  // namespace

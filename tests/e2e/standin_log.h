@@ -1,0 +1,61 @@
+// The stand-in IRC client's log format, shared by the stand-in (writer) and
+// the test harness (reader), so both sides agree on it by construction.
+//
+// One UTF-8 line per event:
+//   #ready <hwnd as decimal>     the window is up and takes input
+//   <text>\t<mods>               a line entered with Enter
+// <text> is the input line with backslash, tab, CR and LF escaped as \\ \t
+// \r \n, so a data line holds exactly one raw tab (before <mods>) and a
+// metadata line none. <mods> is "none" or a comma list of shift, ctrl, alt:
+// the modifier keys down when Enter arrived.
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+inline constexpr wchar_t kWindowClass[] = L"mirc32";
+inline constexpr wchar_t kWindowTitle[] = L"mIRC stand-in";
+inline constexpr int kInputId = 1001;  // single-line EDIT, the input line
+inline constexpr int kListId = 1002;   // LISTBOX of the lines received
+
+inline std::wstring escape(const std::wstring& s)
+{
+    std::wstring out;
+    out.reserve(s.size());
+    for (wchar_t c : s) {
+        switch (c) {
+        case L'\\': out += L"\\\\"; break;
+        case L'\t': out += L"\\t"; break;
+        case L'\r': out += L"\\r"; break;
+        case L'\n': out += L"\\n"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Inverse of escape(). An unknown escape or a trailing backslash is kept as
+// it stands, so a malformed log shows up in a comparison instead of vanishing.
+inline std::wstring unescape(const std::wstring& s)
+{
+    std::wstring out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != L'\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        switch (s[i + 1]) {
+        case L'\\': out += L'\\'; break;
+        case L't': out += L'\t'; break;
+        case L'r': out += L'\r'; break;
+        case L'n': out += L'\n'; break;
+        default: out += s[i]; out += s[i + 1]; break;
+        }
+        ++i;
+    }
+    return out;
+}
+
+}  // namespace standin

@@ -1,0 +1,350 @@
+# shellcheck shell=bash disable=SC2016
+# Wine test environment for the end-to-end tests: a warm WINEPREFIX, an Xvfb
+# display, one persistent wineserver and a hidden process that keeps Wine's
+# desktop (explorer.exe /desktop) alive for the whole run.
+#
+#   source tools/wine-env.sh
+#   qv_wine_deps            # once per machine: apt packages (root or sudo)
+#   qv_wine_up [dpi]        # idempotent; exports DISPLAY, WINEPREFIX, ...
+#   ctest --preset win64
+#   qv_wine_down            # stops what qv_wine_up started, keeps the prefix
+#
+# Settings: QV_WINE_HOME (default ~/.cache/quorvane) holds prefix/, run/, tmp/
+# and bin/. QV_USE_DISPLAY=1 uses the current $DISPLAY instead of an Xvfb.
+# Everything a run starts is recorded in $QV_WINE_HOME/run, so another shell
+# that sources this file and calls qv_wine_up joins the same run.
+
+QV_WINE=/usr/lib/wine/wine64
+QV_WINESERVER=/usr/lib/wine/wineserver64
+
+# Bump when the prefix configuration below changes: older prefixes are rebuilt.
+_QV_PREFIX_VERSION=1
+
+_qv_err() { printf 'wine-env: %s\n' "$*" >&2; }
+
+# Sets the paths of this run and exports the Wine environment. Kept free of
+# subprocesses where it can be: qv_wine_up on a running setup should cost
+# next to nothing.
+_qv_init() {
+    _qv_h=${QV_WINE_HOME:-${HOME:-/tmp/quorvane-$UID}/.cache/quorvane}
+    _qv_run=$_qv_h/run
+    export QV_WINE
+    export WINEPREFIX=$_qv_h/prefix
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    # Debian's Wine puts the server socket under $TMPDIR and records the
+    # chosen directory in the prefix, so every Wine command of a run needs
+    # the same TMPDIR. The socket path must stay under the 108-byte limit of
+    # AF_UNIX, so a long home gets a short directory derived from it.
+    if [ ${#_qv_h} -le 48 ]; then
+        TMPDIR=$_qv_h/tmp
+    else
+        TMPDIR=/tmp/quorvane-$UID-$(printf '%s' "$_qv_h" | cksum | cut -d' ' -f1)
+    fi
+    export TMPDIR
+}
+
+# What the run has started, from $_qv_run/state, into _qv_s_* variables.
+_qv_state_load() {
+    _qv_s_xvfb_pid='' _qv_s_display='' _qv_s_server_pid='' _qv_s_socket='' _qv_s_holder_pid='' _qv_s_dpi=''
+    [ -r "$_qv_run/state" ] || return 0
+    local k v
+    while IFS='=' read -r k v; do
+        case $k in
+        xvfb_pid | display | server_pid | socket | holder_pid | dpi) printf -v "_qv_s_$k" '%s' "$v" ;;
+        esac
+    done <"$_qv_run/state"
+}
+
+_qv_state_save() {
+    printf 'xvfb_pid=%s\ndisplay=%s\nserver_pid=%s\nsocket=%s\nholder_pid=%s\ndpi=%s\n' \
+        "$_qv_s_xvfb_pid" "$_qv_s_display" "$_qv_s_server_pid" "$_qv_s_socket" "$_qv_s_holder_pid" "$_qv_s_dpi" \
+        >"$_qv_run/state.new" && mv -f "$_qv_run/state.new" "$_qv_run/state"
+}
+
+# True if $1 is a live (not zombie) process whose argv[0] contains $2.
+# Zombies matter: in containers without a reaping init, kill -0 succeeds on them.
+_qv_alive() {
+    local pid=$1 what=$2 stat cmd=''
+    [ -n "$pid" ] && [ -r "/proc/$pid/stat" ] || return 1
+    read -r stat <"/proc/$pid/stat" 2>/dev/null || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" != Z ] || return 1
+    IFS= read -r -d '' cmd <"/proc/$pid/cmdline" 2>/dev/null
+    case $cmd in *"$what"*) return 0 ;; esac
+    return 1
+}
+
+# Polls a shell condition every 50 ms for at most $1 seconds.
+_qv_wait() {
+    local n=$(($1 * 20))
+    shift
+    while [ "$n" -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.05
+        n=$((n - 1))
+    done
+    "$@"
+}
+
+# The server socket of the current WINEPREFIX, as Debian's Wine lays it out:
+# $TMPDIR/<name recorded in the prefix>/server-<dev>-<inode>/socket.
+_qv_server_socket() {
+    local dir stat
+    [ -r "$WINEPREFIX/wineserver" ] || return 1
+    read -r dir <"$WINEPREFIX/wineserver" || [ -n "$dir" ] || return 1
+    stat=$(stat -c '%d %i' "$WINEPREFIX") || return 1
+    # shellcheck disable=SC2086
+    printf '%s/%s/server-%x-%x/socket' "$TMPDIR" "$dir" $stat
+}
+
+_qv_server_up() {
+    local s
+    s=$(_qv_server_socket) && [ -S "$s" ]
+}
+
+qv_wine_deps() {
+    local pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xdotool fonts-wine imagemagick googletest cmake ninja-build"
+    local missing="" p
+    for p in $pkgs; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+    done
+    [ -n "$missing" ] || return 0
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { _qv_err "need root or sudo to install:$missing"; return 1; }
+        sudo="sudo -n"
+    fi
+    echo "wine-env: installing$missing" >&2
+    # shellcheck disable=SC2086
+    if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null; then
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null || return 1
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null || return 1
+    fi
+}
+
+# Sets LogPixels (the system DPI) for Wine processes started from now on.
+qv_wine_dpi() {
+    local dpi=${1:-}
+    case $dpi in '' | *[!0-9]*) _qv_err "qv_wine_dpi: expected a number, got '$dpi'"; return 1 ;; esac
+    _qv_init
+    if ! "$QV_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1; then
+        _qv_err "could not set LogPixels to $dpi"
+        return 1
+    fi
+    if [ -r "$_qv_run/state" ]; then
+        _qv_state_load
+        _qv_s_dpi=$dpi
+        _qv_state_save
+    fi
+}
+
+# LogPixels as saved in the prefix: what a freshly started server will use.
+_qv_saved_dpi() {
+    local hex
+    hex=$(awk 'index($0, "[Control Panel\\\\Desktop]") == 1 { d = 1; next }
+               /^\[/ { d = 0 }
+               d && /^"LogPixels"=dword:/ { sub(/.*dword:/, ""); print; exit }' "$WINEPREFIX/user.reg" 2>/dev/null)
+    case $hex in '' | *[!0-9a-fA-F]*) return 0 ;; esac
+    printf '%d' "$((16#$hex))"
+}
+
+_qv_start_xvfb() {
+    local out=$_qv_run/xvfb.display pid n=''
+    rm -f "$out"
+    # -displayfd lets Xvfb pick a free display and report it once it accepts
+    # connections, so there is no race over lock files.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+        3>"$out" </dev/null >>"$_qv_run/xvfb.log" 2>&1 &
+    pid=$!
+    disown "$pid" 2>/dev/null
+    if ! _qv_wait 15 test -s "$out"; then
+        _qv_err "Xvfb did not start (see $_qv_run/xvfb.log)"
+        kill "$pid" 2>/dev/null
+        return 1
+    fi
+    read -r n <"$out"
+    _qv_s_xvfb_pid=$pid
+    _qv_s_display=:$n
+}
+
+# Creates and configures the prefix once. Runs with a short-lived server that
+# writes the registry to disk when it exits, so the ready mark is only set on
+# a prefix whose settings really are saved.
+_qv_create_prefix() {
+    local prefix=$WINEPREFIX log=$_qv_run/wineboot.log
+    if [ -e "$prefix" ]; then
+        # An unfinished or outdated prefix; no server may be using it.
+        "$QV_WINESERVER" -k >/dev/null 2>&1
+        rm -rf "$prefix"
+    fi
+    echo "wine-env: creating the Wine prefix $prefix (once, 10-20 s)" >&2
+    mkdir -p "$prefix"
+    if ! "$QV_WINE" wineboot -i >>"$log" 2>&1; then
+        _qv_err "wineboot failed (see $log)"
+        return 1
+    fi
+    local r="$QV_WINE reg add"
+    # Without a window manager, Wine waits 2 s for one on every hidden or
+    # closed managed window.
+    if ! $r 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$log" 2>&1 ||
+        # Wine's Tahoma lacks Greek; Windows' has it.
+        ! $r 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v Tahoma /t REG_MULTI_SZ /d 'DejaVuSans.ttf,DejaVu Sans' /f >>"$log" 2>&1 ||
+        ! $r 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >>"$log" 2>&1; then
+        _qv_err "could not configure the prefix registry (see $log)"
+        return 1
+    fi
+    # Debian's Wine does not look in /usr/share/wine/fonts.
+    cp -n /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null
+    "$QV_WINESERVER" -w
+    printf '%s\n' "$_QV_PREFIX_VERSION" >"$prefix/.quorvane-ready"
+}
+
+_qv_start_server() {
+    local pid had_socket=no
+    _qv_server_up && had_socket=yes
+    "$QV_WINESERVER" -f -p </dev/null >>"$_qv_run/wineserver.log" 2>&1 &
+    pid=$!
+    disown "$pid" 2>/dev/null
+    if ! _qv_wait 15 _qv_server_up; then
+        _qv_err "wineserver did not start (see $_qv_run/wineserver.log)"
+        return 1
+    fi
+    # If a server started elsewhere already serves this prefix, ours exits at
+    # once; that one is used as it is and left alone.
+    [ $had_socket = no ] || _qv_wait 2 eval '! _qv_alive "$pid" wineserver'
+    if _qv_alive "$pid" wineserver; then _qv_s_server_pid=$pid; else _qv_s_server_pid=''; fi
+    _qv_s_socket=$(_qv_server_socket)
+}
+
+# A hidden top-level window that lives for the whole run. It starts Wine's
+# desktop process (explorer.exe /desktop) with its output going nowhere (the
+# first test would otherwise start it, and its stdout would stay held until
+# the desktop exits) and keeps that desktop alive between tests (it closes
+# about 1 s after its last user). Built once with mingw; bump the version
+# when the source changes.
+_QV_HOLDER_VERSION=1
+_qv_holder_exe() {
+    local exe=$_qv_h/bin/desktop-holder-$_QV_HOLDER_VERSION.exe
+    if [ ! -x "$exe" ]; then
+        command -v x86_64-w64-mingw32-gcc >/dev/null ||
+            { _qv_err "x86_64-w64-mingw32-gcc missing (run qv_wine_deps)"; return 1; }
+        mkdir -p "$_qv_h/bin"
+        cat >"$_qv_h/bin/desktop-holder.c" <<'EOF_HOLDER'
+#include <windows.h>
+/* Argument: a file to create once the window, and so the desktop, exists. */
+int WINAPI WinMain(HINSTANCE hi, HINSTANCE prev, LPSTR cmd, int show)
+{
+    WNDCLASSA wc = {0};
+    HWND h;
+    MSG m;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = hi;
+    wc.lpszClassName = "QuorvaneDesktopHolder";
+    RegisterClassA(&wc);
+    h = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, hi, NULL);
+    if (!h) return 1;
+    if (cmd && *cmd) {
+        HANDLE f = CreateFileA(cmd, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+        if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    }
+    while (GetMessageA(&m, NULL, 0, 0) > 0) DispatchMessageA(&m);
+    return 0;
+}
+EOF_HOLDER
+        if ! x86_64-w64-mingw32-gcc -O2 -s -mwindows -o "$exe.tmp" "$_qv_h/bin/desktop-holder.c" ||
+            ! mv -f "$exe.tmp" "$exe"; then
+            _qv_err "could not build the desktop holder"
+            return 1
+        fi
+    fi
+    printf '%s' "$exe"
+}
+
+_qv_start_holder() {
+    local exe pid mark=$_qv_run/holder.ready
+    exe=$(_qv_holder_exe) || return 1
+    rm -f "$mark"
+    "$QV_WINE" "$exe" "Z:${mark//\//\\}" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    disown "$pid" 2>/dev/null
+    if ! _qv_wait 30 test -e "$mark"; then
+        _qv_err "the desktop holder did not start"
+        return 1
+    fi
+    _qv_s_holder_pid=$pid
+}
+
+qv_wine_up() {
+    local dpi=${1:-96} v=''
+    case $dpi in *[!0-9]* | '') _qv_err "qv_wine_up: dpi must be a number, got '$dpi'"; return 1 ;; esac
+    if [ ! -x "$QV_WINE" ] || [ ! -x "$QV_WINESERVER" ]; then
+        _qv_err "Wine is not installed (run qv_wine_deps)"
+        return 1
+    fi
+    _qv_init
+    [ -d "$_qv_run" ] || mkdir -p "$_qv_run" || return 1
+    [ -d "$TMPDIR" ] || { mkdir -p "$TMPDIR" && chmod 700 "$TMPDIR"; } || return 1
+    _qv_state_load
+    local saved=$_qv_s_xvfb_pid/$_qv_s_display/$_qv_s_server_pid/$_qv_s_socket/$_qv_s_holder_pid/$_qv_s_dpi
+
+    # Display.
+    if [ "${QV_USE_DISPLAY:-}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+        :
+    elif _qv_alive "$_qv_s_xvfb_pid" Xvfb; then
+        DISPLAY=$_qv_s_display
+    else
+        command -v Xvfb >/dev/null || { _qv_err "Xvfb missing (run qv_wine_deps)"; return 1; }
+        _qv_start_xvfb || return 1
+        DISPLAY=$_qv_s_display
+    fi
+    export DISPLAY
+
+    # Prefix.
+    [ -r "$WINEPREFIX/.quorvane-ready" ] && read -r v <"$WINEPREFIX/.quorvane-ready"
+    if [ "$v" != "$_QV_PREFIX_VERSION" ]; then
+        _qv_create_prefix || return 1
+    fi
+
+    # Persistent server (ours, or one found running; see _qv_start_server).
+    # One that is already up keeps its registry in memory.
+    if ! { [ -S "$_qv_s_socket" ] &&
+        { [ -z "$_qv_s_server_pid" ] || _qv_alive "$_qv_s_server_pid" wineserver; }; }; then
+        _qv_s_dpi=$(_qv_saved_dpi)
+        _qv_start_server || return 1
+    fi
+
+    # Desktop holder.
+    _qv_alive "$_qv_s_holder_pid" desktop-holder || _qv_start_holder || return 1
+
+    [ "$saved" = "$_qv_s_xvfb_pid/$_qv_s_display/$_qv_s_server_pid/$_qv_s_socket/$_qv_s_holder_pid/$_qv_s_dpi" ] ||
+        _qv_state_save
+    # DPI.
+    if [ "$_qv_s_dpi" != "$dpi" ]; then
+        qv_wine_dpi "$dpi" || return 1
+    fi
+    return 0
+}
+
+qv_wine_down() {
+    _qv_init
+    [ -r "$_qv_run/state" ] || return 0
+    _qv_state_load
+    local pid=$_qv_s_server_pid
+    if _qv_alive "$pid" wineserver; then
+        # Ends every Wine process of the prefix (tests, holder, desktop) and
+        # the server, which saves the registry on the way out.
+        "$QV_WINESERVER" -k >/dev/null 2>&1
+        _qv_wait 10 eval '! _qv_alive "$pid" wineserver' || kill -9 "$pid" 2>/dev/null
+    fi
+    pid=$_qv_s_holder_pid
+    if _qv_alive "$pid" desktop-holder; then kill "$pid" 2>/dev/null; fi
+    pid=$_qv_s_xvfb_pid
+    if _qv_alive "$pid" Xvfb; then
+        kill "$pid" 2>/dev/null
+        _qv_wait 5 eval '! _qv_alive "$pid" Xvfb' || kill -9 "$pid" 2>/dev/null
+    fi
+    rm -f "$_qv_run/state" "$_qv_run/holder.ready" "$_qv_run/xvfb.display"
+    return 0
+}
