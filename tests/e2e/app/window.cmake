@@ -9,3 +9,23 @@ target_link_libraries(lists_hints_e2e PRIVATE qv_e2e_app)
 
 qv_add_e2e_test(about_e2e ${CMAKE_CURRENT_LIST_DIR}/about_test.cpp)
 target_link_libraries(about_e2e PRIVATE qv_e2e_app)
+
+# 120 dpi: built like the others; its tests carry the labels e2e and dpi120.
+add_executable(window_dpi120_e2e ${CMAKE_CURRENT_LIST_DIR}/window_dpi120_test.cpp)
+target_link_libraries(window_dpi120_e2e PRIVATE qv_e2e_app)
+target_compile_options(window_dpi120_e2e PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+target_link_options(window_dpi120_e2e PRIVATE -static -static-libgcc -static-libstdc++)
+gtest_discover_tests(window_dpi120_e2e
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS dpi120 TIMEOUT 120 RUN_SERIAL TRUE)
+# A list value does not survive the PROPERTIES of gtest_discover_tests (its
+# semicolons split it into further property names), so both labels are set
+# by a script ctest reads after the discovered tests.
+set(QV_DPI120_LABELS_FILE ${CMAKE_CURRENT_BINARY_DIR}/window_dpi120_labels.cmake)
+file(WRITE ${QV_DPI120_LABELS_FILE} [=[
+if(window_dpi120_e2e_TESTS)
+  set_tests_properties(${window_dpi120_e2e_TESTS} PROPERTIES LABELS "e2e;dpi120")
+endif()
+]=])
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${QV_DPI120_LABELS_FILE})
