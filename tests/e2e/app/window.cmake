@@ -29,3 +29,11 @@ if(window_dpi120_e2e_TESTS)
 endif()
 ]=])
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${QV_DPI120_LABELS_FILE})
+
+# Start-up benchmark (prints figures; see bench/startup_bench.cpp).
+add_executable(startup_bench ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp)
+target_link_libraries(startup_bench PRIVATE qv_e2e_app psapi)
+target_compile_definitions(startup_bench PRIVATE QV_BASELINE_EXE="$<TARGET_FILE:baseline_window>")
+target_compile_options(startup_bench PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+target_link_options(startup_bench PRIVATE -static -static-libgcc -static-libstdc++)
+add_dependencies(startup_bench baseline_window quorvane)

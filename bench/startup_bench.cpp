@@ -1,0 +1,130 @@
+// Start-up benchmark: how long Quorvane takes from launch until its main
+// window is on the screen and painted, and how much memory it has used by
+// then, against bench/baseline_window.exe (one plain window of the same size)
+// measured the same way in the same run, the two alternating.
+//
+// Prints figures and never fails on slowness; exits non-zero only when a
+// program does not start or show its window at all.
+//
+//   startup_bench.exe [runs]     (default 7; medians are printed)
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "quorvane_app.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Subject {
+    const char* name;
+    std::wstring exe;
+    const wchar_t* windowClass;  // its main window
+};
+
+struct Sample {
+    double seconds = 0;  // launch -> main window shown and painted
+    double peakMiB = 0;  // peak working set once shown
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// True when the window and each of its visible children have nothing left
+// to paint.
+bool painted(HWND w) {
+    if (GetUpdateRect(w, nullptr, FALSE)) return false;
+    for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (IsWindowVisible(c) && GetUpdateRect(c, nullptr, FALSE)) return false;
+    }
+    return true;
+}
+
+// Shown: visible, its thread answers messages (so its loop runs), and every
+// paint it was asked for is done.
+bool shown(HWND w) {
+    if (!w || !IsWindowVisible(w)) return false;
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) return false;
+    return painted(w);
+}
+
+Sample measure(const Subject& s) {
+    const Clock::time_point start = Clock::now();
+    e2e::Process process(s.exe);
+    HWND window = nullptr;
+    const Clock::time_point deadline = start + std::chrono::seconds(60);
+    for (;;) {
+        if (!window) window = e2e::findTopLevel(s.windowClass, process.pid());
+        if (shown(window)) break;
+        if (Clock::now() > deadline || !process.running())
+            throw std::runtime_error(std::string(s.name) + ": the main window was not shown");
+        Sleep(1);  // polling interval, not a wait for something
+    }
+    Sample sample;
+    sample.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    if (K32GetProcessMemoryInfo(process.handle(), &pmc, sizeof pmc))
+        sample.peakMiB = double(pmc.PeakWorkingSetSize) / (1024.0 * 1024.0);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const auto code = process.waitExit(e2e::Ms(15000));
+    if (!code) throw std::runtime_error(std::string(s.name) + ": did not end after WM_CLOSE");
+    if (*code != 0) std::printf("  note: %s ended with exit code %lu\n", s.name, static_cast<unsigned long>(*code));
+    return sample;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const Subject quorvane{"quorvane", qve2e::quorvaneExe(), L"TForm1"};
+    const Subject baseline{"baseline", e2e::widen(QV_BASELINE_EXE), L"QuorvaneBaselineWindow"};
+    try {
+        // One start of each first, not counted: loads the exes and Wine's
+        // DLLs into the file cache, as on any machine after the first start.
+        measure(quorvane);
+        measure(baseline);
+
+        std::vector<double> qTime, bTime, qMem, bMem;
+        for (int i = 0; i < runs; ++i) {
+            // Alternate which goes first, so neither always follows the other.
+            const bool quorvaneFirst = i % 2 == 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool isQuorvane = (k == 0) == quorvaneFirst;
+                const Sample s = measure(isQuorvane ? quorvane : baseline);
+                (isQuorvane ? qTime : bTime).push_back(s.seconds);
+                (isQuorvane ? qMem : bMem).push_back(s.peakMiB);
+            }
+        }
+        std::printf("startup runs (s):");
+        for (int i = 0; i < runs; ++i) std::printf(" %.3f/%.3f", qTime[size_t(i)], bTime[size_t(i)]);
+        std::printf("  (quorvane/baseline)\n");
+        const double qt = median(qTime), bt = median(bTime);
+        std::printf("startup: quorvane median %.3f s, baseline median %.3f s, ratio %.2f\n", qt, bt, qt / bt);
+        const double qm = median(qMem), bm = median(bMem);
+        if (qm > 0 && bm > 0)
+            std::printf("memory: quorvane peak %.1f MiB, baseline peak %.1f MiB, ratio %.2f\n", qm, bm, qm / bm);
+        else
+            std::printf("memory: not available (GetProcessMemoryInfo failed)\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "startup_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
