@@ -46,7 +46,7 @@ bool ClientDriver::waitUntilForeground(WindowId window, unsigned timeoutMillisec
     const std::uint64_t deadline = platform_.tickMilliseconds() + timeoutMilliseconds;
     for (;;) {
         platform_.processMessages();
-        if (platform_.foregroundWindow() == window) return true;
+        if (platform_.foregroundWindow() == window && platform_.focusIsIn(window)) return true;
         const std::uint64_t now = platform_.tickMilliseconds();
         if (now >= deadline) return false;
         platform_.waitForMessages(static_cast<unsigned>(std::min<std::uint64_t>(deadline - now, 10)));

@@ -30,6 +30,10 @@ public:
     virtual void restore(WindowId window) = 0;      // ShowWindow(SW_RESTORE)
     virtual void bringToTop(WindowId window) = 0;   // BringWindowToTop
     virtual WindowId foregroundWindow() = 0;
+    // True when the keyboard focus of the window's thread lies in the window
+    // (a newly activated window may name itself foreground before it has
+    // given its input line the focus).
+    virtual bool focusIsIn(WindowId window) = 0;
     // Inserts the events into the input stream; returns how many went in.
     virtual std::size_t send(const Stroke& events) = 0;
     // Handles the messages pending for our own windows.
@@ -63,8 +67,8 @@ public:
     // Restores a minimized window, otherwise brings it to the top.
     void MakeWindowActive(WindowId window);
 
-    // Processes messages until the window is the foreground window or the
-    // time is up; true when it is.
+    // Processes messages until the window is the foreground window and has
+    // the keyboard focus in it, or the time is up; true when it is.
     bool waitUntilForeground(WindowId window, unsigned timeoutMilliseconds);
 
     // Types a key text into the client. Before every stroke the client must

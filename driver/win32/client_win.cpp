@@ -42,6 +42,14 @@ void Win32ClientPlatform::bringToTop(WindowId window) { BringWindowToTop(toHwnd(
 
 WindowId Win32ClientPlatform::foregroundWindow() { return toWindowId(GetForegroundWindow()); }
 
+bool Win32ClientPlatform::focusIsIn(WindowId window) {
+    const HWND hwnd = toHwnd(window);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info)) return false;
+    return info.hwndFocus == hwnd || (info.hwndFocus && IsChild(hwnd, info.hwndFocus));
+}
+
 std::size_t Win32ClientPlatform::send(const Stroke& events) {
     if (events.empty()) return 0;
     std::vector<INPUT> inputs(events.size());

@@ -26,6 +26,7 @@ public:
     void restore(WindowId window) override;
     void bringToTop(WindowId window) override;
     WindowId foregroundWindow() override;
+    bool focusIsIn(WindowId window) override;
     std::size_t send(const Stroke& events) override;
     void processMessages() override;
     void waitForMessages(unsigned milliseconds) override;

@@ -81,6 +81,7 @@ public:
     bool isIconic(WindowId) override { return false; }
     void restore(WindowId) override {}
     void bringToTop(WindowId) override {}
+    bool focusIsIn(WindowId window) override { return current() == window; }
     WindowId foregroundWindow() override {
         if (checks_++ == lossAt_) lost = true;
         return current();

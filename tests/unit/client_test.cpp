@@ -25,6 +25,7 @@ public:
     bool iconic = false;
     bool activates = true;          // activation makes the window foreground
     WindowId foreground = 0;
+    bool focusSet = true;  // the foreground window has put the focus in its input line
     std::size_t refuseAfter = SIZE_MAX;  // events Windows takes before refusing, once
     std::vector<std::pair<KeyEvent, WindowId>> sent;
     std::vector<std::string> calls;
@@ -51,6 +52,7 @@ public:
         if (activates) foreground = w;
     }
     WindowId foregroundWindow() override { return foreground; }
+    bool focusIsIn(WindowId w) override { return focusSet && foreground == w; }
     std::size_t send(const qv::Stroke& events) override {
         std::size_t n = 0;
         for (const KeyEvent& e : events) {
@@ -118,12 +120,17 @@ TEST(Activate, WaitsAtMostTheTimeoutForTheForeground) {
     EXPECT_GE(p.now, 1000u);
     EXPECT_LE(p.now, 1010u);
 
-    // The client comes to the front while we wait.
+    // The client comes to the front while we wait, and sets its focus later.
     FakePlatform q;
     q.activates = false;
-    q.onPump = [](FakePlatform& self) { if (self.now >= 300) self.foreground = kClient; };
+    q.focusSet = false;
+    q.onPump = [](FakePlatform& self) {
+        if (self.now >= 300) self.foreground = kClient;
+        if (self.now >= 500) self.focusSet = true;
+    };
     qv::ClientDriver e(q);
     EXPECT_TRUE(e.waitUntilForeground(kClient, 1000));
+    EXPECT_GE(q.now, 500u);
     EXPECT_LT(q.now, 1000u);
 }
 
