@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
         const double q = median(quorvane), b = median(baseline);
         std::printf("click-to-enter: quorvane median %.3f s, one-batch baseline median %.3f s, ratio %.2f (%zu-character memo)\n",
                     q, b, b > 0 ? q / b : 0.0, kMemoLength);
-        std::printf("click-to-exit: quorvane median %.3f s (the program ends after sending, before the client has read the keys)\n",
-                    median(exits));
+        std::printf("click-to-exit: quorvane median %.3f s (the program's own end, against %.3f s until the line is entered)\n",
+                    median(exits), q);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "click_bench: %s\n", e.what());

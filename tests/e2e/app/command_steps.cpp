@@ -143,6 +143,21 @@ std::wstring memo(size_t n, int greekEvery) {
     return text;
 }
 
+Started::Started() {
+    try {
+        app.dismissAbout();
+    } catch (const std::exception& e) {
+        const HWND fg = e2e::foregroundWindow();
+        const e2e::ThreadFocus f = e2e::threadFocus(app.form());
+        throw std::runtime_error(std::string(e.what()) + " (foreground: " + e2e::narrow(e2e::className(fg)) +
+                                 (fg && e2e::processOf(fg) == app.process().pid() ? " of Quorvane" : "") +
+                                 "; main window " + (e2e::isEnabled(app.form()) ? "enabled" : "disabled") +
+                                 ", its thread's active window " + e2e::narrow(e2e::className(f.active)) +
+                                 ", focus " + e2e::narrow(e2e::className(f.focus)) + "; About boxes " +
+                                 std::to_string(app.aboutBoxCount()) + ")");
+    }
+}
+
 std::wstring inputLineText(const e2e::StandInClient& client) {
     HWND input = client.input();
     if (!input || !IsWindow(input)) return {};

@@ -66,9 +66,10 @@ std::string modifiersDown();
 std::wstring memo(size_t n, int greekEvery = 3);
 
 // Starts Quorvane, closes its About box and returns it ready for clicks.
+// A failure to get there says what the desktop looked like.
 struct Started {
     qve2e::QuorvaneApp app;
-    Started() { app.dismissAbout(); }
+    Started();
 };
 
 // The text of the stand-in's input line, or nothing once its window is gone.

@@ -2,6 +2,8 @@
 # Included from suites.cmake (the top-level project), so paths are spelled
 # from this file's folder.
 
+# Static runtime, as every test exe here: no DLLs beside the system's.
+set(QV_CMD_STATIC_LINK -static -static-libgcc -static-libstdc++)
 set(QV_CMD_STEPS ${CMAKE_CURRENT_LIST_DIR}/command_steps.cpp ${CMAKE_CURRENT_LIST_DIR}/command_steps.h)
 
 # Each row's exact line, no client, minimized client, two copies.
@@ -12,17 +14,29 @@ target_link_libraries(commands_e2e PRIVATE qv_e2e_app)
 qv_add_e2e_test(typing_e2e ${CMAKE_CURRENT_LIST_DIR}/typing_test.cpp ${QV_CMD_STEPS})
 target_link_libraries(typing_e2e PRIVATE qv_e2e_app)
 
+# The 10,000-character memo takes about a minute here: its own exe, with
+# more time than the discovered tests get.
+add_executable(long_memo_e2e ${CMAKE_CURRENT_LIST_DIR}/long_memo_test.cpp ${QV_CMD_STEPS})
+target_link_libraries(long_memo_e2e PRIVATE e2e_harness qv_e2e_app)
+target_compile_options(long_memo_e2e PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+target_link_options(long_memo_e2e PRIVATE ${QV_CMD_STATIC_LINK})
+get_filename_component(QV_RUN_UNDER_WINE ${CMAKE_CURRENT_LIST_DIR}/../run-under-wine.sh ABSOLUTE)
+set_target_properties(long_memo_e2e PROPERTIES CROSSCOMPILING_EMULATOR ${QV_RUN_UNDER_WINE})
+add_test(NAME LongMemo.TenThousandCharactersArriveExactly COMMAND long_memo_e2e)
+set_tests_properties(LongMemo.TenThousandCharactersArriveExactly PROPERTIES RUN_SERIAL TRUE TIMEOUT 360 LABELS e2e)
+
 # Commands under a German and a Greek locale. The exe reads the locale it is
 # run under from its environment, so it is registered once per locale, with
-# plain add_test (the emulator is applied since the command is a target).
+# plain add_test (ctest runs a target through its CROSSCOMPILING_EMULATOR).
 # The locales are compiled into the build tree first (no root needed).
 add_executable(locale_e2e ${CMAKE_CURRENT_LIST_DIR}/locale_test.cpp ${QV_CMD_STEPS})
 target_link_libraries(locale_e2e PRIVATE e2e_harness qv_e2e_app)
 target_compile_options(locale_e2e PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
-target_link_options(locale_e2e PRIVATE ${QV_E2E_STATIC_LINK})
+target_link_options(locale_e2e PRIVATE ${QV_CMD_STATIC_LINK})
+set_target_properties(locale_e2e PROPERTIES CROSSCOMPILING_EMULATOR ${QV_RUN_UNDER_WINE})
 
 set(QV_LOCALE_DIR ${CMAKE_BINARY_DIR}/locales)
-set(QV_WINE_LOCALE ${CMAKE_CURRENT_LIST_DIR}/../../../tools/wine-locale.sh)
+get_filename_component(QV_WINE_LOCALE ${CMAKE_CURRENT_LIST_DIR}/../../../tools/wine-locale.sh ABSOLUTE)
 add_test(NAME locale_generate COMMAND bash ${QV_WINE_LOCALE} generate ${QV_LOCALE_DIR} de_DE.UTF-8 el_GR.UTF-8)
 set_tests_properties(locale_generate PROPERTIES FIXTURES_SETUP qv_locales TIMEOUT 300 LABELS e2e)
 
@@ -39,7 +53,7 @@ foreach(spec "de;de_DE.UTF-8;de;-" "el;el_GR.UTF-8;el;-" "de_keymap;de_DE.UTF-8;
     # The map is switched and put back around the one run, so no other test
     # ever sees it.
     add_test(NAME locale_${name}
-             COMMAND bash ${QV_WINE_LOCALE} with-keymap ${keymap} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:locale_e2e>)
+             COMMAND bash ${QV_WINE_LOCALE} with-keymap ${keymap} ${QV_RUN_UNDER_WINE} $<TARGET_FILE:locale_e2e>)
   endif()
   set_tests_properties(locale_${name} PROPERTIES
     ENVIRONMENT "LANG=${loc};LC_ALL=${loc};LOCPATH=${QV_LOCALE_DIR};QV_E2E_LOCALE=${lang};QV_E2E_KEYMAP=${keymap}"
@@ -47,7 +61,7 @@ foreach(spec "de;de_DE.UTF-8;de;-" "el;el_GR.UTF-8;el;-" "de_keymap;de_DE.UTF-8;
 endforeach()
 
 # Click-to-Enter benchmark (prints figures; see bench/click_bench.cpp).
-add_executable(click_bench ${CMAKE_CURRENT_LIST_DIR}/../../../bench/click_bench.cpp ${QV_CMD_STEPS})
+add_executable(click_bench ${CMAKE_SOURCE_DIR}/bench/click_bench.cpp ${QV_CMD_STEPS})
 target_link_libraries(click_bench PRIVATE e2e_harness qv_e2e_app)
 target_compile_options(click_bench PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
-target_link_options(click_bench PRIVATE ${QV_E2E_STATIC_LINK})
+target_link_options(click_bench PRIVATE ${QV_CMD_STATIC_LINK})

@@ -4,7 +4,6 @@
 // clicks the program again, the client goes away.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -101,26 +100,6 @@ TEST_P(FieldText, ArrivesExactlyInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, FieldText, ::testing::ValuesIn(kTexts),
                          [](const ::testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
-
-TEST(LongMemo, TenThousandCharactersArriveExactly) {
-    const std::wstring memo = qvsteps::memo(10000, 2);
-    StandInClient mirc;
-    Started s;
-    s.app.fill("Edit36", L"LongNick");
-    qvsteps::setText(s.app.control("Edit45"), L" " + memo);
-
-    s.app.click("Button13");
-
-    const auto lines = mirc.waitLines(1, Ms(90000));
-    ASSERT_EQ(lines.size(), 1u);
-    const std::wstring expected = kSendPrefix + L"LongNick " + memo;
-    EXPECT_EQ(lines[0].text.size(), expected.size());
-    EXPECT_TRUE(lines[0].text == expected) << "first difference at "
-                                           << std::mismatch(expected.begin(), expected.end(), lines[0].text.begin(),
-                                                            lines[0].text.end()).first - expected.begin();
-    EXPECT_EQ(lines[0].mods, "none");
-    EXPECT_EQ(s.app.waitExit(), 0u);
-}
 
 // The program ends once the command is typed. It must not end, or take the
 // typing as done, before the client has taken the keys: keys still queued
