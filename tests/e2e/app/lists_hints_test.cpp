@@ -29,8 +29,7 @@ std::vector<std::wstring> limitValues() {
 void chooseKeyword(const QuorvaneApp& app, WORD key, const std::wstring& wanted) {
     const HWND keyword = app.control("ComboBox43");
     if (qvwin::focusedName(app) != "ComboBox43") {
-        qvwin::clickEditPart(keyword);
-        ASSERT_TRUE(qvwin::waitFocus(app, "ComboBox43"));
+        ASSERT_TRUE(qvwin::focusByClick(app, "ComboBox43"));
     }
     for (const char* barrier : {"Button22", "Button25"}) {
         pressKey(key);
@@ -57,8 +56,7 @@ TEST(MemoLists, OneDownChoosesLimit) {
     QuorvaneApp app;
     app.dismissAbout();
     const HWND keyword = app.control("ComboBox43"), value = app.control("ComboBox44");
-    qvwin::clickEditPart(keyword);
-    ASSERT_TRUE(qvwin::waitFocus(app, "ComboBox43"));
+    ASSERT_TRUE(qvwin::focusByClick(app, "ComboBox43"));
     pressKey(VK_DOWN);
     qvwin::mouseBarrier(app);
     if (windowText(keyword) == L"NOTIFY " && comboSelection(keyword) == 0) {
@@ -114,8 +112,7 @@ TEST(MemoLists, TypingTheKeywordDoesNotRefill) {
     QuorvaneApp app;
     app.dismissAbout();
     const HWND keyword = app.control("ComboBox43"), value = app.control("ComboBox44");
-    qvwin::clickEditPart(keyword);
-    ASSERT_TRUE(qvwin::waitFocus(app, "ComboBox43"));
+    ASSERT_TRUE(qvwin::focusByClick(app, "ComboBox43"));
     pressKey(VK_HOME);
     pressKey(VK_END, kShift);
     typeText(L"LIMIT ");
@@ -142,8 +139,7 @@ TEST(MemoLists, AnOpenListShowsAtMostEightItems) {
     int longListRows = 0;
     for (const Case& k : {Case{keyword, "ComboBox43", 2}, Case{value, "ComboBox44", 8}}) {
         SCOPED_TRACE(k.name);
-        qvwin::clickEditPart(k.combo);
-        ASSERT_TRUE(qvwin::waitFocus(app, k.name));
+        ASSERT_TRUE(qvwin::focusByClick(app, k.name));
         pressKey(VK_F4);
         ASSERT_TRUE(waitFor([&] { return qvwin::send(k.combo, CB_GETDROPPEDSTATE, 0, 0) != 0; })) << "not open";
         const int itemHeight = int(qvwin::send(k.combo, CB_GETITEMHEIGHT, 0, 0));
@@ -203,8 +199,7 @@ TEST(HintBar, StaysOverFieldsListsLabelsAndTheBar) {
     QuorvaneApp app;
     app.dismissAbout();
     const HWND sink = app.control("Edit47");  // takes the keyboard barrier's characters
-    clickCenter(sink);
-    ASSERT_TRUE(qvwin::waitFocus(app, "Edit47"));
+    ASSERT_TRUE(qvwin::focusByClick(app, "Edit47"));
 
     struct Spot {
         const char* control;
@@ -233,8 +228,7 @@ TEST(HintBar, FromSendStraightDownOntoTheMessageField) {
     QuorvaneApp app;
     app.dismissAbout();
     const HWND sink = app.control("Edit47");
-    clickCenter(sink);
-    ASSERT_TRUE(qvwin::waitFocus(app, "Edit47"));
+    ASSERT_TRUE(qvwin::focusByClick(app, "Edit47"));
     qvwin::mouseBarrier(app, "Button13");
     const POINT from = centerOf(app.control("Button13"));
     const POINT to = centerOf(app.control("Edit45"));

@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +44,13 @@ inline POINT screenPoint(HWND window, int x, int y) {
     POINT p{x, y};
     ClientToScreen(window, &p);
     return p;
+}
+
+// What lies at a screen point, for messages: "<class> of pid <n>".
+inline std::string describeAt(POINT p) {
+    const HWND w = WindowFromPoint(p);
+    if (!w) return "nothing";
+    return e2e::narrow(e2e::className(w)) + " of pid " + std::to_string(e2e::processOf(w));
 }
 
 inline void moveToClient(HWND window, int x, int y) {
@@ -79,7 +88,9 @@ inline bool waitHint(const qve2e::QuorvaneApp& app, const std::wstring& text) {
 inline void mouseBarrier(const qve2e::QuorvaneApp& app, std::string_view button = "Button22") {
     const POINT c = e2e::centerOf(app.control(button));
     e2e::mouseMoveTo(c.x, c.y);
-    if (!waitHint(app, buttonHint(button))) throw std::runtime_error("the hint bar did not follow the mouse");
+    if (!waitHint(app, buttonHint(button)))
+        throw std::runtime_error("the hint bar did not follow the mouse onto " + std::string(button) + " (under it: " +
+                                 describeAt(c) + ")");
 }
 
 // Barrier by keyboard: types one character into the field that has the
@@ -130,6 +141,24 @@ inline std::string focusedName(const qve2e::QuorvaneApp& app) {
 
 inline bool waitFocus(const qve2e::QuorvaneApp& app, std::string_view name) {
     return e2e::waitFor([&] { return focusedName(app) == name; }, e2e::Ms(5000));
+}
+
+// Puts the focus into a field (or a combo box's edit part) with a click.
+// Clicks again if the focus does not arrive: under Wine an activation of
+// the window still being handled can take the focus back from a click that
+// came right after it.
+inline testing::AssertionResult focusByClick(const qve2e::QuorvaneApp& app, std::string_view name) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        clickEditPart(app.control(name));
+        if (e2e::waitFor([&] { return focusedName(app) == name; }, e2e::Ms(2000))) return testing::AssertionSuccess();
+    }
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const HWND fg = e2e::foregroundWindow();
+    return testing::AssertionFailure() << "a click did not put the focus into " << name << ": focus on "
+                                       << focusedName(app) << ", under the cursor " << describeAt(cursor)
+                                       << ", foreground " << (fg ? e2e::narrow(e2e::className(fg)) : "none")
+                                       << ", main window enabled " << e2e::isEnabled(app.form());
 }
 
 }  // namespace qvwin

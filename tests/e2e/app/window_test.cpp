@@ -93,6 +93,8 @@ TEST(MainWindow, HiddenControlsPasswordFieldsAndFirstTexts) {
         else EXPECT_EQ(passwordChar(h), 0);
     }
     EXPECT_EQ(hidden, 24);  // the locate button, the handle field, 22 prefixes
+    // Read with WM_GETTEXT, which Wine answers for password fields of
+    // another process too.
     for (const char* name : {"Edit28", "Edit31", "Edit34", "Edit45"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(windowText(app.control(name)), L" ");
@@ -105,8 +107,7 @@ TEST(MainWindow, HiddenControlsPasswordFieldsAndFirstTexts) {
 TEST(Keyboard, TabAndShiftTabAroundEdit19) {
     QuorvaneApp app;
     app.dismissAbout();
-    clickCenter(app.control("Edit17"));
-    ASSERT_TRUE(qvwin::waitFocus(app, "Edit17"));
+    ASSERT_TRUE(qvwin::focusByClick(app, "Edit17"));
     struct Step {
         unsigned mods;
         const char* then;
@@ -120,8 +121,7 @@ TEST(Keyboard, TabAndShiftTabAroundEdit19) {
 TEST(Keyboard, TabVisitsTheControlsInTableOrderAndWraps) {
     QuorvaneApp app;
     app.dismissAbout();
-    clickCenter(app.control("Edit3"));
-    ASSERT_TRUE(qvwin::waitFocus(app, "Edit3"));
+    ASSERT_TRUE(qvwin::focusByClick(app, "Edit3"));
     pressKey(VK_TAB, kShift);
     ASSERT_TRUE(qvwin::waitFocus(app, "Button5")) << qvwin::focusedName(app);
 
@@ -145,11 +145,10 @@ TEST(Keyboard, ReactivationGivesTheFocusBackToTheSameControl) {
         if (std::string_view(name) == "Button14") {
             // A click would run the command: reach it with the keyboard,
             // Tab from Edit19 goes to Button1, Button2, Button14.
-            clickCenter(app.control("Edit19"));
-            ASSERT_TRUE(qvwin::waitFocus(app, "Edit19"));
+            ASSERT_TRUE(qvwin::focusByClick(app, "Edit19"));
             for (int i = 0; i < 3; ++i) pressKey(VK_TAB);
         } else {
-            qvwin::clickEditPart(app.control(name));
+            ASSERT_TRUE(qvwin::focusByClick(app, name));
         }
         ASSERT_TRUE(qvwin::waitFocus(app, name)) << "focus on " << qvwin::focusedName(app);
         ASSERT_TRUE(activate(other.hwnd()));
@@ -167,8 +166,7 @@ TEST(Keyboard, EnterAndEscapeInAFieldDoNothing) {
     app.dismissAbout();
     for (const char* field : {"Edit5", "Edit45", "ComboBox43"}) {
         SCOPED_TRACE(field);
-        qvwin::clickEditPart(app.control(field));
-        ASSERT_TRUE(qvwin::waitFocus(app, field));
+        ASSERT_TRUE(qvwin::focusByClick(app, field));
         for (const WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
             pressKey(key);
             qvwin::mouseBarrier(app, key == VK_RETURN ? "Button22" : "Button25");
@@ -204,7 +202,12 @@ TEST(Scrolling, ASmallWindowScrollsAndALargeOneDoesNot) {
         const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYVSCROLL);
         const POINT arrow = qvwin::screenPoint(form, client.right + cx / 2, client.bottom - cy / 2);
         clickAt(arrow.x, arrow.y);
-        EXPECT_TRUE(waitFor([&] { return qvwin::scrollOffset(app).y > 0; }));
+        // The children move one after another: wait until all have.
+        const auto scrolled = [&] {
+            const POINT at = qvwin::scrollOffset(app);
+            return at.y > 0 && rectInParent(bar).top == 313 - at.y;
+        };
+        EXPECT_TRUE(waitFor(scrolled)) << qvwin::scrollOffset(app).y << " " << str(rectInParent(bar));
         const POINT at = qvwin::scrollOffset(app);
         EXPECT_EQ(at.x, 0);
         EXPECT_EQ(str(rectInParent(bar)), "0," + std::to_string(313 - at.y) + " 633x17");
@@ -330,8 +333,7 @@ TEST_P(ErrorBoxThenClose, TheErrorIsShownAndTheProgramGoesOn) {
     qvwin::mouseBarrier(app, "Button5");
     EXPECT_TRUE(app.process().running());
     ASSERT_TRUE(activate(app.form()));
-    qvwin::clickEditPart(app.control("Edit9"));
-    EXPECT_TRUE(qvwin::waitFocus(app, "Edit9"));
+    EXPECT_TRUE(qvwin::focusByClick(app, "Edit9"));
 
     if (GetParam() == CloseBy::AltF4) {
         pressKey(VK_F4, kAlt);
