@@ -145,8 +145,10 @@ HFONT Form::makeFont(const FontDesc& font, int height) const {
 
 void Form::create() {
     const HINSTANCE instance = app_.instance();
-    const HICON bigIcon = app_.icon(GetSystemMetrics(SM_CXICON));
-    const HICON smallIcon = app_.icon(GetSystemMetrics(SM_CXSMICON));
+    // A dialog shows no icon in its caption.
+    const bool dialog = desc_.border == BorderStyle::Dialog;
+    const HICON bigIcon = dialog ? nullptr : app_.icon(GetSystemMetrics(SM_CXICON));
+    const HICON smallIcon = dialog ? nullptr : app_.icon(GetSystemMetrics(SM_CXSMICON));
     const std::u16string className = toU16(desc_.className);
     registerClassOnce(wide(className), windowProc, instance, bigIcon, smallIcon);
     registerClassOnce(kPanelClass, customProc, instance, nullptr, nullptr);
@@ -186,11 +188,6 @@ void Form::create() {
     hwnd_ = CreateWindowExW(exStyle, wide(className), wide(caption), style, x, y, width, height, app_.handle(), nullptr,
                             instance, this);
     if (!hwnd_) throwLastError("Cannot create a window");
-    if (desc_.border == BorderStyle::Dialog) {
-        // Dialogs show no icon in their caption.
-        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, 0);
-        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, 0);
-    }
     createControls();
     updateScrollBars();
     onCreate();
@@ -258,15 +255,25 @@ void Form::createControls() {
             SendMessageW(hwnd, EM_LIMITTEXT, 0, 0);  // no length limit
             if (d.flags & kPassword) SendMessageW(hwnd, EM_SETPASSWORDCHAR, kPasswordChar, 0);
         } else if (d.kind == Kind::ComboBox) {
-            // Closed height and item height as designed: set the selection
-            // field so that field plus border make the designed height.
-            RECT wr{};
-            GetWindowRect(hwnd, &wr);
-            const int closed = wr.bottom - wr.top;
-            const auto field = static_cast<int>(SendMessageW(hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-            const int wanted = mulDiv(d.height, textHeight_, desc_.designTextHeight);
-            SendMessageW(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + (wanted - closed));
-            SendMessageW(hwnd, CB_SETITEMHEIGHT, 0, mulDiv(kDesignItemHeight, textHeight_, desc_.designTextHeight));
+            const int itemHeight = mulDiv(kDesignItemHeight, textHeight_, desc_.designTextHeight);
+            SendMessageW(hwnd, CB_SETITEMHEIGHT, 0, itemHeight);
+            // The closed height as designed: size the selection field so that
+            // field and border make it. Some systems add to the field height
+            // they are given, so measure, set, and correct once.
+            const int wanted = scaleEdges(Rect{d.left, d.top, d.left + d.width, d.top + d.height}, textHeight_,
+                                          desc_.designTextHeight).height();
+            for (int pass = 0; pass < 3; ++pass) {
+                RECT wr{};
+                GetWindowRect(hwnd, &wr);
+                const int off = (wr.bottom - wr.top) - wanted;
+                if (off == 0) break;
+                const auto field = static_cast<int>(SendMessageW(hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+                SendMessageW(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - off);
+            }
+            // The drop-down list: room for kDropDownItems items. Sized after
+            // the item heights are set, as some systems size it only then.
+            SetWindowPos(hwnd, nullptr, 0, 0, r.width(), wanted + kDropDownItems * itemHeight + 2,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             SetWindowTextW(hwnd, wide(text));
         }
         if (d.kind == Kind::Button) {

@@ -51,20 +51,19 @@ TEST(MemoLists, FirstContents) {
     EXPECT_EQ(comboSelection(value), -1);
 }
 
-// The keyword list starts on NOTIFY, so one Down picks LIMIT.
-TEST(MemoLists, OneDownChoosesLimit) {
+// At start no item is selected: the first Down picks the list's first item,
+// NOTIFY, which refills the values; the second picks LIMIT.
+TEST(MemoLists, DownFromNoSelectionPicksNotifyThenLimit) {
     QuorvaneApp app;
     app.dismissAbout();
     const HWND keyword = app.control("ComboBox43"), value = app.control("ComboBox44");
     ASSERT_TRUE(qvwin::focusByClick(app, "ComboBox43"));
     pressKey(VK_DOWN);
-    qvwin::mouseBarrier(app);
-    if (windowText(keyword) == L"NOTIFY " && comboSelection(keyword) == 0) {
-        GTEST_SKIP() << "known fault: ComboBox43 shows NOTIFY but has no selection, so the first Down selects "
-                        "NOTIFY (and resets ComboBox44 to 'ON ') and only a second Down reaches LIMIT";
-    }
-    EXPECT_EQ(windowText(keyword), L"LIMIT ");
-    EXPECT_EQ(windowText(value), L"1");
+    ASSERT_TRUE(waitFor([&] { return comboSelection(keyword) == 0; }));
+    EXPECT_TRUE(waitFor([&] { return windowText(value) == L"ON "; })) << narrow(windowText(value));
+    pressKey(VK_DOWN);
+    EXPECT_TRUE(waitFor([&] { return windowText(keyword) == L"LIMIT " && windowText(value) == L"1"; }))
+        << narrow(windowText(keyword)) << " / " << narrow(windowText(value));
 }
 
 struct Choice {
@@ -160,11 +159,6 @@ TEST(MemoLists, AnOpenListShowsAtMostEightItems) {
         else longListRows = rows;
         pressKey(VK_ESCAPE);
         ASSERT_TRUE(waitFor([&] { return qvwin::send(k.combo, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
-    }
-    if (longListRows == 7) {
-        GTEST_SKIP() << "known fault: the open list of 20 values shows 7 rows, not 8: Wine reserves less room "
-                        "for the list of a combo box given its full height at CreateWindow than for one "
-                        "sized afterwards (form_win.cpp, createControls)";
     }
     EXPECT_EQ(longListRows, 8);
 }

@@ -67,11 +67,6 @@ TEST(MainWindow, ClosedComboBoxesAre21High) {
     for (const char* name : {"ComboBox43", "ComboBox44"}) {
         SCOPED_TRACE(name);
         const RECT r = rectInParent(app.control(name));
-        if (r.bottom - r.top == 23) {
-            GTEST_SKIP() << "known fault: " << name << " is 23 high, not 21: under Wine CB_SETITEMHEIGHT(-1, h) "
-                         << "makes the selection field h + 2 while CB_GETITEMHEIGHT(-1) reports h (form_win.cpp, "
-                         << "createControls)";
-        }
         EXPECT_EQ(r.bottom - r.top, 21);
     }
 }
