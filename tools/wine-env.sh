@@ -104,7 +104,7 @@ _qv_server_up() {
 }
 
 qv_wine_deps() {
-    local pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xdotool fonts-wine imagemagick googletest cmake ninja-build"
+    local pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xdotool fonts-wine imagemagick googletest libgtest-dev cmake ninja-build g++ locales x11-xkb-utils"
     local missing="" p
     for p in $pkgs; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
