@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +139,8 @@ struct TypingSend {
     Started s;
     std::wstring line;  // the full line the Send types
 
+    std::string state(const Thief& thief);
+
     explicit TypingSend(size_t memoLength) {
         const std::wstring memo = qvsteps::memo(memoLength);
         s.app.fill("Edit36", L"Busy");
@@ -169,6 +172,16 @@ struct TypingSend {
     }
 };
 
+// What the desktop looked like, for a failure message.
+std::string TypingSend::state(const Thief& thief) {
+    std::ostringstream out;
+    out << "foreground " << narrow(className(foregroundWindow())) << ", thief holds " << thief.text().size()
+        << ", lines " << mirc.lines().size() << ", input line " << qvsteps::inputLineText(mirc).size() << " of "
+        << line.size() << ", running " << s.app.process().running() << ", exit code "
+        << s.app.waitExit(Ms(0)).value_or(STILL_ACTIVE);
+    return out.str();
+}
+
 TEST(FocusStolen, TypingStopsAndNothingReachesTheOtherWindow) {
     Thief thief;
     TypingSend send(10000);
@@ -178,11 +191,7 @@ TEST(FocusStolen, TypingStopsAndNothingReachesTheOtherWindow) {
     thief.grab();
 
     const qvsteps::MessageBoxView box = qvsteps::waitMessageBox(send.s.app.process().pid());
-    ASSERT_NE(box.box, nullptr) << "no message box; foreground " << narrow(className(foregroundWindow()))
-                                << ", thief holds " << thief.text().size() << ", lines " << send.mirc.lines().size()
-                                << ", input line " << qvsteps::inputLineText(send.mirc).size() << " of "
-                                << send.line.size() << ", running " << send.s.app.process().running() << ", exit code "
-                                << send.s.app.waitExit(Ms(0)).value_or(STILL_ACTIVE);
+    ASSERT_NE(box.box, nullptr) << "no message box; " << send.state(thief);
     EXPECT_EQ(box.caption, L"Information");
     EXPECT_TRUE(box.says(kFocusLost));
     EXPECT_EQ(thief.text(), L"") << "keys meant for the client reached another window";
@@ -228,11 +237,7 @@ TEST(ClientClosed, MidMemoIsReportedAndNothingGoesElsewhere) {
     thief.grab();
 
     const qvsteps::MessageBoxView box = qvsteps::waitMessageBox(send.s.app.process().pid());
-    ASSERT_NE(box.box, nullptr) << "no message box; foreground " << narrow(className(foregroundWindow()))
-                                << ", thief holds " << thief.text().size() << ", lines " << send.mirc.lines().size()
-                                << ", input line " << qvsteps::inputLineText(send.mirc).size() << " of "
-                                << send.line.size() << ", running " << send.s.app.process().running() << ", exit code "
-                                << send.s.app.waitExit(Ms(0)).value_or(STILL_ACTIVE);
+    ASSERT_NE(box.box, nullptr) << "no message box; " << send.state(thief);
     EXPECT_EQ(box.caption, L"Information");
     EXPECT_TRUE(box.says(kFocusLost));
     EXPECT_EQ(thief.text(), L"") << "keys meant for the client reached another window";
