@@ -80,15 +80,21 @@ inline void clickEditPart(HWND field) {
 inline std::wstring hintBarText(const qve2e::QuorvaneApp& app) { return e2e::windowText(app.control("Panel_Info")); }
 
 // Waits until the hint bar shows the text; returns whether it did.
-inline bool waitHint(const qve2e::QuorvaneApp& app, const std::wstring& text) {
-    return e2e::waitFor([&] { return hintBarText(app) == text; });
+inline bool waitHint(const qve2e::QuorvaneApp& app, const std::wstring& text, e2e::Ms timeout = e2e::kDefaultTimeout) {
+    return e2e::waitFor([&] { return hintBarText(app) == text; }, timeout);
 }
 
 // Barrier by mouse: moves over a command button and waits for its hint.
+// Moves again (a pixel off and back) when a move was not seen in time.
 inline void mouseBarrier(const qve2e::QuorvaneApp& app, std::string_view button = "Button22") {
     const POINT c = e2e::centerOf(app.control(button));
-    e2e::mouseMoveTo(c.x, c.y);
-    if (!waitHint(app, buttonHint(button)))
+    bool seen = false;
+    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+        if (attempt > 0) e2e::mouseMoveTo(c.x + 2, c.y + 1);
+        e2e::mouseMoveTo(c.x, c.y);
+        seen = waitHint(app, buttonHint(button), e2e::Ms(3000));
+    }
+    if (!seen)
         throw std::runtime_error("the hint bar did not follow the mouse onto " + std::string(button) + " (under it: " +
                                  describeAt(c) + ")");
 }
