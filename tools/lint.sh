@@ -24,16 +24,8 @@ cd "$root" || exit 2
 out=build/lint
 jobs=$(nproc 2>/dev/null || echo 2)
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        echo "lint: need root (or sudo) to install: $*" >&2
-        return 1
-    fi
-}
+# shellcheck source=tools/apt.sh
+source "$root/tools/apt.sh"
 
 missing=
 command -v clang-tidy >/dev/null 2>&1 || missing="$missing clang-tidy"
@@ -41,8 +33,7 @@ command -v cppcheck >/dev/null 2>&1 || missing="$missing cppcheck"
 if [ -n "$missing" ]; then
     echo "lint: installing$missing"
     # shellcheck disable=SC2086
-    if ! as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null ||
-        ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >/dev/null; then
+    if ! qv_apt_install $missing; then
         echo "lint: could not install$missing"
         exit 2
     fi

@@ -26,24 +26,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=$root/build/fuzz
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
-    else
-        echo "fuzz: need root (or sudo) to install: $*" >&2
-        return 1
-    fi
-}
-
-apt_install() {
-    if [ -z "${apt_updated:-}" ]; then
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null || return 1
-        apt_updated=1
-    fi
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@" >/dev/null
-}
+# shellcheck source=tools/apt.sh
+source "$root/tools/apt.sh"
 
 # True when clang++ links a libFuzzer program with the sanitizers we use.
 can_build_fuzzers() {
@@ -59,10 +43,10 @@ can_build_fuzzers() {
 
 if ! can_build_fuzzers; then
     echo "fuzz: installing clang and its libFuzzer runtime"
-    command -v clang++ >/dev/null 2>&1 || apt_install clang
+    command -v clang++ >/dev/null 2>&1 || qv_apt_install clang
     version=$(clang++ --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
     # Debian 12 ships the runtime (libFuzzer, sanitizers) apart from clang.
-    [ -n "$version" ] && apt_install "libclang-rt-$version-dev" 2>/dev/null
+    [ -n "$version" ] && qv_apt_install "libclang-rt-$version-dev" 2>/dev/null
     if ! can_build_fuzzers; then
         echo "fuzz: clang++ cannot build libFuzzer targets (install clang and libclang-rt-<version>-dev)"
         exit 1
@@ -74,7 +58,7 @@ command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
 if [ -n "$missing" ]; then
     echo "fuzz: installing$missing"
     # shellcheck disable=SC2086
-    apt_install $missing || { echo "fuzz: could not install$missing"; exit 1; }
+    qv_apt_install $missing || { echo "fuzz: could not install$missing"; exit 1; }
 fi
 
 mkdir -p "$out"

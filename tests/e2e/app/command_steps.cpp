@@ -1,6 +1,8 @@
 // See command_steps.h.
 #include "command_steps.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -166,6 +168,18 @@ std::wstring inputLineText(const e2e::StandInClient& client) {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+void clickAndExpectLine(e2e::StandInClient& mirc, Started& s, const char* button, const std::wstring& line) {
+    s.app.click(button);
+    const auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, line) << e2e::narrow(lines[0].text);
+    EXPECT_EQ(lines[0].mods, "none");
+    EXPECT_EQ(s.app.waitExit(), 0u);
+    // Once it has gone: nothing more typed, and no key left down.
+    EXPECT_EQ(mirc.lines().size(), 1u);
+    EXPECT_EQ(modifiersDown(), "none");
 }
 
 }  // namespace qvsteps

@@ -72,6 +72,11 @@ struct Started {
     Started();
 };
 
+// Clicks the command button and checks the outcome of a command that reached
+// the client: exactly this one line, entered with no modifier held; the
+// program ends with status 0 and leaves no key down.
+void clickAndExpectLine(e2e::StandInClient& mirc, Started& s, const char* button, const std::wstring& line);
+
 // The text of the stand-in's input line, or nothing once its window is gone.
 std::wstring inputLineText(const e2e::StandInClient& client);
 

@@ -62,17 +62,8 @@ TEST_P(CommandRow, TypesItsLineExactlyAndExits) {
     Started s;
     for (const auto& [field, text] : row.fills) s.app.fill(field, text);
 
-    s.app.click(row.button);
-
-    const auto lines = mirc.waitLines(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, row.line) << narrow(lines[0].text);
-    EXPECT_EQ(lines[0].mods, "none");
-    EXPECT_EQ(s.app.waitExit(), 0u);
-    // Once it has gone: nothing more typed, and no key left down (the
-    // capitals needed Shift).
-    EXPECT_EQ(mirc.lines().size(), 1u);
-    EXPECT_EQ(qvsteps::modifiersDown(), "none");
+    // The capitals need Shift: none may be left down.
+    qvsteps::clickAndExpectLine(mirc, s, row.button, row.line);
     EXPECT_TRUE(windowText(mirc.input()).empty()) << narrow(windowText(mirc.input()));
 }
 

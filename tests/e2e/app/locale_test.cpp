@@ -71,15 +71,7 @@ TEST(Locale, CommandLinesArriveExactly) {
         StandInClient mirc;
         qvsteps::Started s;
         for (const auto& [field, text] : c.fills) s.app.fill(field, text);
-
-        s.app.click(c.button);
-
-        const auto lines = mirc.waitLines(1);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].text, c.line) << narrow(lines[0].text);
-        EXPECT_EQ(lines[0].mods, "none");
-        EXPECT_EQ(s.app.waitExit(), 0u);
-        EXPECT_EQ(qvsteps::modifiersDown(), "none");
+        qvsteps::clickAndExpectLine(mirc, s, c.button, c.line);
     }
     EXPECT_GT(run, 0) << "no cases for QV_E2E_LOCALE=" << kLocale;
 }

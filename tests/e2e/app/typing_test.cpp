@@ -89,14 +89,7 @@ TEST_P(FieldText, ArrivesExactlyInOneLine) {
     Started s;
     for (const Fill& f : c.fills) ASSERT_NO_FATAL_FAILURE(enter(s.app, f));
 
-    s.app.click(c.button);
-
-    const auto lines = mirc.waitLines(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, c.line) << narrow(lines[0].text);
-    EXPECT_EQ(lines[0].mods, "none");
-    EXPECT_EQ(s.app.waitExit(), 0u);
-    EXPECT_EQ(mirc.lines().size(), 1u);
+    qvsteps::clickAndExpectLine(mirc, s, c.button, c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FieldText, ::testing::ValuesIn(kTexts),
