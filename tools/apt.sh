@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=sh
 # Installing Debian packages from the project's scripts: as root, or through
 # sudo. Source it, then `qv_apt_install PACKAGE...` (updates the package lists
 # once per script run).

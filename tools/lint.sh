@@ -25,7 +25,7 @@ out=build/lint
 jobs=$(nproc 2>/dev/null || echo 2)
 
 # shellcheck source=tools/apt.sh
-source "$root/tools/apt.sh"
+. "$root/tools/apt.sh"
 
 missing=
 command -v clang-tidy >/dev/null 2>&1 || missing="$missing clang-tidy"

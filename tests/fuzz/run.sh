@@ -27,7 +27,7 @@ root=$(cd "$here/../.." && pwd)
 out=$root/build/fuzz
 
 # shellcheck source=tools/apt.sh
-source "$root/tools/apt.sh"
+. "$root/tools/apt.sh"
 
 # True when clang++ links a libFuzzer program with the sanitizers we use.
 can_build_fuzzers() {
