@@ -34,6 +34,13 @@ WindowId ClientDriver::GetHandleFromWindowClass(std::u16string_view className) {
     return platform_.findWindow(className.substr(0, std::min(className.size(), kMaxClassName)));
 }
 
+WindowId ClientDriver::findClient() {
+    for (const std::u16string_view className : kClientWindowClasses) {
+        if (const WindowId window = GetHandleFromWindowClass(className)) return window;
+    }
+    return 0;
+}
+
 void ClientDriver::MakeWindowActive(WindowId window) {
     if (platform_.isIconic(window)) {
         platform_.restore(window);
@@ -54,20 +61,16 @@ bool ClientDriver::waitUntilForeground(WindowId window, unsigned timeoutMillisec
 }
 
 TypeResult ClientDriver::SendKeys(WindowId client, std::string_view keyText) {
-    std::vector<Stroke> strokes = planKeyText(keyText, platform_);
-    const TypeResult result = typeStrokes(client, strokes);
-    wipe(strokes);
-    return result;
+    const std::vector<Stroke> strokes = planKeyText(keyText, platform_);
+    return typeStrokes(client, strokes);
 }
 
 TypeResult ClientDriver::typeText(WindowId client, std::u16string_view text) {
-    std::vector<Stroke> strokes = planCharacters(text, platform_);
-    const TypeResult result = typeStrokes(client, strokes);
-    wipe(strokes);
-    return result;
+    const std::vector<Stroke> strokes = planCharacters(text, platform_);
+    return typeStrokes(client, strokes);
 }
 
-TypeResult ClientDriver::typeStrokes(WindowId client, std::vector<Stroke>& strokes) {
+TypeResult ClientDriver::typeStrokes(WindowId client, const std::vector<Stroke>& strokes) {
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         if (platform_.foregroundWindow() != client) {
             releaseHeldKeys(strokes, i);
@@ -80,7 +83,6 @@ TypeResult ClientDriver::typeStrokes(WindowId client, std::vector<Stroke>& strok
             std::vector<Stroke> sent(strokes.begin(), strokes.begin() + static_cast<std::ptrdiff_t>(i));
             sent.push_back(std::move(partial));
             releaseHeldKeys(sent, sent.size());
-            wipe(sent);
             return TypeResult::Refused;
         }
         platform_.processMessages();

@@ -7,6 +7,7 @@
 // fake platform. The real platform is driver/win32/client_win.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,8 +20,10 @@ namespace qv {
 // this round-trips through the 32-bit decimal text of handleToText.
 using WindowId = std::uintptr_t;
 
-// The client's main window class.
-inline constexpr std::u16string_view kClientWindowClass = u"mirc32";
+// The client's main window classes, in the order they are looked up: "mirc32"
+// is the class of the client's old 32-bit versions, "mIRC" that of its
+// current ones. Class names compare without regard to case.
+inline constexpr std::array<std::u16string_view, 2> kClientWindowClasses = {u"mirc32", u"mIRC"};
 
 class ClientPlatform : public KeyboardLayout {
 public:
@@ -30,9 +33,10 @@ public:
     virtual void restore(WindowId window) = 0;      // ShowWindow(SW_RESTORE)
     virtual void bringToTop(WindowId window) = 0;   // BringWindowToTop
     virtual WindowId foregroundWindow() = 0;
-    // True when the keyboard focus of the window's thread lies in the window
-    // (a newly activated window may name itself foreground before it has
-    // given its input line the focus).
+    // True when the keyboard focus of the window's thread lies in a child of
+    // the window, its input line (a newly activated window may name itself
+    // foreground, and hold the focus itself, before it has given its input
+    // line the focus).
     virtual bool focusIsIn(WindowId window) = 0;
     // Inserts the events into the input stream; returns how many went in.
     virtual std::size_t send(const Stroke& events) = 0;
@@ -64,6 +68,10 @@ public:
     // characters are cut to 255.
     WindowId GetHandleFromWindowClass(std::u16string_view className);
 
+    // The client's main window: the first window found of the classes in
+    // kClientWindowClasses, or 0 when the client is not running.
+    WindowId findClient();
+
     // Restores a minimized window, otherwise brings it to the top.
     void MakeWindowActive(WindowId window);
 
@@ -82,7 +90,7 @@ public:
     TypeResult typeText(WindowId client, std::u16string_view text);
 
 private:
-    TypeResult typeStrokes(WindowId client, std::vector<Stroke>& strokes);
+    TypeResult typeStrokes(WindowId client, const std::vector<Stroke>& strokes);
     void releaseHeldKeys(const std::vector<Stroke>& strokes, std::size_t sent);
 
     ClientPlatform& platform_;

@@ -46,7 +46,7 @@ CharKey keyForChar(char16_t ch, const KeyboardLayout& layout) {
     // Only Shift may be added by us: a character that needs Ctrl or Alt (AltGr
     // on European layouts), or a state we do not know, goes as a character.
     if (state & ~1u) return {};
-    if (vk == 0 || layout.isDeadKey(vk)) return {};
+    if (vk == 0 || layout.isDeadKey(vk, state != 0)) return {};
     return CharKey{true, vk, state != 0};
 }
 
@@ -108,7 +108,11 @@ std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayou
     std::vector<Stroke> strokes;
     strokes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t ch = text[i];
+        char16_t ch = text[i];
+        if (ch == u'\r' || ch == u'\n' || ch == u'\t') {
+            if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;  // CR LF is one break
+            ch = u' ';
+        }
         Stroke stroke;
         const CharKey k = keyForChar(ch, layout);
         if (k.byKey) {
@@ -124,19 +128,6 @@ std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayou
         strokes.push_back(std::move(stroke));
     }
     return strokes;
-}
-
-void wipe(std::vector<Stroke>& strokes) {
-    for (Stroke& stroke : strokes) {
-        for (KeyEvent& e : stroke) {
-            // volatile so the stores are not dropped as dead.
-            volatile std::uint16_t* p = &e.scan;
-            *p = 0;
-            volatile std::uint16_t* v = &e.vk;
-            *v = 0;
-        }
-    }
-    strokes.clear();
 }
 
 }  // namespace qv

@@ -6,8 +6,11 @@
 //    virtual-key code (0-31), a character (32-227), a function key (228-239),
 //    a navigation key (240-249) or a modifier press/release (250-255).
 //  - field texts, which the user typed. These are characters and nothing
-//    else: a Tab or a line break in them is typed as that character, never
-//    as its key, so it cannot end or change the command line.
+//    else, never keys. A line break or a Tab in them (a pasted password with
+//    its trailing newline, a memo pasted from a file) is typed as one space:
+//    a client may submit its input line on the Enter character as well as
+//    on the key, IRC ends a command at CR or LF, and Tab completes nicknames,
+//    so any of them could end the command early or change it.
 //
 // Nothing here touches Windows: the keyboard layout is asked through the
 // KeyboardLayout interface, so the planning is tested natively with fake
@@ -17,6 +20,8 @@
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "driver/secret.h"
 
 namespace qv {
 
@@ -39,7 +44,8 @@ struct KeyEvent {
 
 // The events of one byte or one character. A stroke is sent as a whole, so a
 // check between strokes never splits a Shift from its key or a surrogate pair.
-using Stroke = std::vector<KeyEvent>;
+// Its events may carry a password's characters: the memory is wiped when freed.
+using Stroke = std::vector<KeyEvent, WipingAllocator<KeyEvent>>;
 
 // What the planner needs to know about the keyboard layout of our thread.
 class KeyboardLayout {
@@ -50,8 +56,10 @@ public:
     virtual std::int16_t vkKeyScan(char16_t ch) const = 0;
     // Scan code of a virtual key (MapVirtualKey, virtual key to scan code).
     virtual std::uint16_t scanCode(std::uint16_t vk) const = 0;
-    // True when the key is a dead key (an accent that waits for a letter).
-    virtual bool isDeadKey(std::uint16_t vk) const = 0;
+    // True when the key, pressed with Shift or without, is a dead key (an
+    // accent that waits for the next letter). A key may be dead in one shift
+    // state only: '^' is Shift+6 and dead on US-International.
+    virtual bool isDeadKey(std::uint16_t vk, bool shift) const = 0;
     // The character a byte of a key text stands for (the ANSI code page).
     virtual char16_t ansiChar(std::uint8_t byte) const = 0;
 };
@@ -62,14 +70,11 @@ public:
 std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& layout);
 
 // Plans a field text: one stroke per character (a surrogate pair is one
-// character). Characters the layout types with no modifier or with Shift alone
-// go as their key; everything else (control characters, characters that need
-// Ctrl or Alt, that have no key, or whose key is a dead key, surrogates) goes
-// as Unicode character events.
+// character). A CR LF pair, a lone CR, a lone LF and a Tab each become one
+// space. Characters the layout types with no modifier or with Shift alone go
+// as their key; everything else (other control characters, characters that
+// need Ctrl or Alt, that have no key, or whose key is dead in the shift state
+// it needs, surrogates) goes as Unicode character events.
 std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayout& layout);
-
-// Overwrites the events (they may carry a password's characters) and empties
-// the plan.
-void wipe(std::vector<Stroke>& strokes);
 
 }  // namespace qv

@@ -6,10 +6,11 @@
 namespace panel {
 
 std::vector<CommandPart> composeCommand(const CommandRow& row,
-                                        const std::function<std::u16string(std::string_view)>& textOf) {
+                                        const std::function<qv::SecretText(std::string_view)>& textOf) {
     std::vector<CommandPart> parts;
     std::string prefix;
-    for (const char16_t ch : textOf(row.prefixField)) {
+    const qv::SecretText prefixText = textOf(row.prefixField);
+    for (const char16_t ch : prefixText.view()) {
         if (ch < 0x20 || ch > 0x7E) {
             throw std::runtime_error("The command prefix of " + std::string(row.button) +
                                      " holds a character that is not plain ASCII");
@@ -24,11 +25,11 @@ std::vector<CommandPart> composeCommand(const CommandRow& row,
     return parts;
 }
 
-std::u16string commandLine(const std::vector<CommandPart>& parts) {
-    std::u16string line;
+qv::SecretText commandLine(const std::vector<CommandPart>& parts) {
+    qv::SecretText line;
     for (const CommandPart& part : parts) {
         if (part.kind == CommandPart::Kind::Characters) {
-            line += part.characters;
+            line.append(part.characters.view());
         } else {
             for (const char ch : part.keyText) {
                 if (ch != '\r') line.push_back(static_cast<char16_t>(static_cast<unsigned char>(ch)));

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/secret.h"
+
 namespace panel {
 
 struct CommandRow {
@@ -56,8 +58,8 @@ constexpr const CommandRow* findCommandRow(std::string_view button) {
 struct CommandPart {
     enum class Kind { KeyText, Characters };
     Kind kind;
-    std::string keyText;       // Kind::KeyText: the bytes for SendKeys
-    std::u16string characters;  // Kind::Characters: a field text, typed as it stands
+    std::string keyText;         // Kind::KeyText: the bytes for SendKeys
+    qv::SecretText characters;   // Kind::Characters: a field text, typed as characters
 };
 
 // The parts of a row's command line: the prefix as a key text, each argument
@@ -65,9 +67,9 @@ struct CommandPart {
 // Throws std::runtime_error when the prefix holds a character that is no
 // plain ASCII (prefixes are ours and never do).
 std::vector<CommandPart> composeCommand(const CommandRow& row,
-                                        const std::function<std::u16string(std::string_view)>& textOf);
+                                        const std::function<qv::SecretText(std::string_view)>& textOf);
 
-// The line the parts type, as the client sees it (without the Enter).
-std::u16string commandLine(const std::vector<CommandPart>& parts);
+// The parts as one text, as they stand (without the Enter).
+qv::SecretText commandLine(const std::vector<CommandPart>& parts);
 
 }  // namespace panel

@@ -62,41 +62,50 @@ const Events* eventsOf(std::string_view control) {
     return nullptr;
 }
 
-// While a command is being typed our windows take no input: a click on them
-// would take the foreground from the client. They still repaint.
-class InputBlock {
+// From the moment a command click is accepted until the command has been
+// typed or given up, no second command may start: the lookup, the wait for
+// the client and the typing all process messages. Two things hold for that
+// whole time:
+//  - our windows take no input (they still repaint): a click on them would
+//    also take the foreground from the client;
+//  - the running flag is set, for a click that reaches a button all the same
+//    (a BM_CLICK sent to it, as accessibility tools do).
+class CommandGuard {
 public:
-    InputBlock() {
-        EnumThreadWindows(GetCurrentThreadId(), &InputBlock::disable, reinterpret_cast<LPARAM>(this));
+    explicit CommandGuard(bool& running) : running_(running) {
+        running_ = true;
+        EnumThreadWindows(GetCurrentThreadId(), &CommandGuard::disable, reinterpret_cast<LPARAM>(this));
     }
-    ~InputBlock() {
+    ~CommandGuard() {
         for (const HWND hwnd : disabled_) {
             if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
         }
+        running_ = false;
     }
-    InputBlock(const InputBlock&) = delete;
-    InputBlock& operator=(const InputBlock&) = delete;
+    CommandGuard(const CommandGuard&) = delete;
+    CommandGuard& operator=(const CommandGuard&) = delete;
 
 private:
     static BOOL CALLBACK disable(HWND hwnd, LPARAM self) {
         if (IsWindowEnabled(hwnd)) {
             EnableWindow(hwnd, FALSE);
-            reinterpret_cast<InputBlock*>(self)->disabled_.push_back(hwnd);
+            reinterpret_cast<CommandGuard*>(self)->disabled_.push_back(hwnd);
         }
         return TRUE;
     }
+    bool& running_;
     std::vector<HWND> disabled_;
 };
 
-// Overwrites texts read from the fields once the command is typed.
-void wipe(std::vector<CommandPart>& parts) {
-    for (CommandPart& part : parts) {
-        volatile char16_t* p = part.characters.data();
-        for (std::size_t i = 0; i < part.characters.size(); ++i) p[i] = 0;
-        volatile char* k = part.keyText.data();
-        for (std::size_t i = 0; i < part.keyText.size(); ++i) k[i] = 0;
-    }
-    parts.clear();
+// A field's text, read straight into memory that is wiped when freed.
+qv::SecretText fieldText(const ui::Control& field) {
+    qv::SecretText text;
+    const int length = GetWindowTextLengthW(field.hwnd());
+    if (length <= 0) return text;
+    text.resize(static_cast<std::size_t>(length) + 1);
+    const int got = GetWindowTextW(field.hwnd(), reinterpret_cast<wchar_t*>(text.data()), length + 1);
+    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return text;
 }
 
 }  // namespace
@@ -121,80 +130,82 @@ void TForm1::tell(std::u16string_view message) {
     app().messageBox(message, u"Information", MB_OK | MB_ICONINFORMATION);
 }
 
-void TForm1::Button3Click(ui::Control* /*Sender*/) {
-    const qv::WindowId handle = GetHandleFromWindowClass(qv::kClientWindowClass);
+qv::WindowId TForm1::LocateClient() {
     ui::Control& edit1 = control("Edit1");
-    edit1.setText(qv::handleToText(handle));
-    if (qv::handleFromText(edit1.text()) == 0) tell(kMsgStartClientFirst);
+    edit1.setText(qv::handleToText(driver_.findClient()));
+    return qv::handleFromText(edit1.text());
+}
+
+void TForm1::Button3Click(ui::Control* /*Sender*/) {
+    if (LocateClient() == 0) tell(kMsgStartClientFirst);
 }
 
 // ---------------------------------------------------------------- commands
 
-void TForm1::RunCommand(ui::Control* Sender, std::string_view button) {
-    // A click that arrives while a command is being typed is ignored, so two
-    // command lines never interleave.
-    if (typing_) return;
+void TForm1::RunCommand(std::string_view button) {
+    // A command is already under way: this click is not one more.
+    if (commandRunning_) return;
     const CommandRow* row = findCommandRow(button);
     if (!row) throw std::runtime_error("No command row for " + std::string(button));
 
-    Button3Click(Sender);
-    if (qv::handleFromText(control("Edit1").text()) == 0) return;
-    const qv::WindowId client = qv::handleFromText(control("Edit1").text());
-    MakeWindowActive(client);
-    // Keystrokes go only to the client: wait until it is in front.
-    if (!driver_.waitUntilForeground(client, kActivationTimeoutMs)) {
-        tell(kMsgNotActivated);
+    qv::TypeResult result = qv::TypeResult::Done;
+    std::u16string_view message;
+    {
+        const CommandGuard guard(commandRunning_);
+        const qv::WindowId client = LocateClient();
+        if (client == 0) {
+            message = kMsgStartClientFirst;
+        } else {
+            MakeWindowActive(client);
+            // Keystrokes go only to the client: wait until it is in front
+            // with its input line focused.
+            if (!driver_.waitUntilForeground(client, kActivationTimeoutMs)) {
+                message = kMsgNotActivated;
+            } else {
+                const std::vector<CommandPart> parts =
+                    composeCommand(*row, [this](std::string_view name) { return fieldText(control(name)); });
+                for (const CommandPart& part : parts) {
+                    result = part.kind == CommandPart::Kind::KeyText ? SendKeys(client, part.keyText)
+                                                                     : driver_.typeText(client, part.characters.view());
+                    if (result != qv::TypeResult::Done) break;
+                }
+                if (result == qv::TypeResult::FocusLost) message = kMsgFocusLost;
+            }
+        }
+    }
+    // Our windows take input again; the message box (modal) or the end of
+    // the program follows with no message processed in between.
+    if (result == qv::TypeResult::Refused)
+        throw std::runtime_error("Windows did not accept the keystrokes; the command was not typed to the end");
+    if (!message.empty()) {
+        tell(message);
         return;
     }
-
-    std::vector<CommandPart> parts = composeCommand(*row, [this](std::string_view name) { return control(name).text(); });
-    qv::TypeResult result = qv::TypeResult::Done;
-    {
-        typing_ = true;
-        InputBlock block;
-        for (const CommandPart& part : parts) {
-            result = part.kind == CommandPart::Kind::KeyText ? SendKeys(client, part.keyText)
-                                                             : driver_.typeText(client, part.characters);
-            if (result != qv::TypeResult::Done) break;
-        }
-        typing_ = false;
-    }
-    wipe(parts);
-
-    switch (result) {
-        case qv::TypeResult::Done:
-            Close();
-            break;
-        case qv::TypeResult::FocusLost:
-            tell(kMsgFocusLost);
-            break;
-        case qv::TypeResult::Refused:
-            throw std::runtime_error("Windows did not accept the keystrokes; the command was not typed to the end");
-    }
+    Close();
 }
 
-void TForm1::Button5Click(ui::Control* Sender) { RunCommand(Sender, "Button5"); }
-void TForm1::Button1Click(ui::Control* Sender) { RunCommand(Sender, "Button1"); }
-void TForm1::Button2Click(ui::Control* Sender) { RunCommand(Sender, "Button2"); }
-void TForm1::Button14Click(ui::Control* Sender) { RunCommand(Sender, "Button14"); }
-void TForm1::Button15Click(ui::Control* Sender) { RunCommand(Sender, "Button15"); }
-void TForm1::Button16Click(ui::Control* Sender) { RunCommand(Sender, "Button16"); }
-void TForm1::Button17Click(ui::Control* Sender) { RunCommand(Sender, "Button17"); }
-void TForm1::Button18Click(ui::Control* Sender) { RunCommand(Sender, "Button18"); }
-void TForm1::Button7Click(ui::Control* Sender) { RunCommand(Sender, "Button7"); }
-void TForm1::Button8Click(ui::Control* Sender) { RunCommand(Sender, "Button8"); }
-void TForm1::Button9Click(ui::Control* Sender) { RunCommand(Sender, "Button9"); }
-void TForm1::Button10Click(ui::Control* Sender) { RunCommand(Sender, "Button10"); }
-void TForm1::Button4Click(ui::Control* Sender) { RunCommand(Sender, "Button4"); }
-void TForm1::Button23Click(ui::Control* Sender) { RunCommand(Sender, "Button23"); }
-void TForm1::Button19Click(ui::Control* Sender) { RunCommand(Sender, "Button19"); }
-void TForm1::Button6Click(ui::Control* Sender) { RunCommand(Sender, "Button6"); }
-void TForm1::Button24Click(ui::Control* Sender) { RunCommand(Sender, "Button24"); }
-void TForm1::Button13Click(ui::Control* Sender) { RunCommand(Sender, "Button13"); }
-void TForm1::Button22Click(ui::Control* Sender) { RunCommand(Sender, "Button22"); }
-void TForm1::Button25Click(ui::Control* Sender) { RunCommand(Sender, "Button25"); }
-void TForm1::Button20Click(ui::Control* Sender) { RunCommand(Sender, "Button20"); }
-void TForm1::Button21Click(ui::Control* Sender) { RunCommand(Sender, "Button21"); }
+void TForm1::Button5Click(ui::Control* /*Sender*/) { RunCommand("Button5"); }
+void TForm1::Button1Click(ui::Control* /*Sender*/) { RunCommand("Button1"); }
+void TForm1::Button2Click(ui::Control* /*Sender*/) { RunCommand("Button2"); }
+void TForm1::Button14Click(ui::Control* /*Sender*/) { RunCommand("Button14"); }
+void TForm1::Button15Click(ui::Control* /*Sender*/) { RunCommand("Button15"); }
+void TForm1::Button16Click(ui::Control* /*Sender*/) { RunCommand("Button16"); }
+void TForm1::Button17Click(ui::Control* /*Sender*/) { RunCommand("Button17"); }
+void TForm1::Button18Click(ui::Control* /*Sender*/) { RunCommand("Button18"); }
+void TForm1::Button7Click(ui::Control* /*Sender*/) { RunCommand("Button7"); }
+void TForm1::Button8Click(ui::Control* /*Sender*/) { RunCommand("Button8"); }
+void TForm1::Button9Click(ui::Control* /*Sender*/) { RunCommand("Button9"); }
+void TForm1::Button10Click(ui::Control* /*Sender*/) { RunCommand("Button10"); }
+void TForm1::Button4Click(ui::Control* /*Sender*/) { RunCommand("Button4"); }
+void TForm1::Button23Click(ui::Control* /*Sender*/) { RunCommand("Button23"); }
+void TForm1::Button19Click(ui::Control* /*Sender*/) { RunCommand("Button19"); }
+void TForm1::Button6Click(ui::Control* /*Sender*/) { RunCommand("Button6"); }
+void TForm1::Button24Click(ui::Control* /*Sender*/) { RunCommand("Button24"); }
+void TForm1::Button13Click(ui::Control* /*Sender*/) { RunCommand("Button13"); }
+void TForm1::Button22Click(ui::Control* /*Sender*/) { RunCommand("Button22"); }
+void TForm1::Button25Click(ui::Control* /*Sender*/) { RunCommand("Button25"); }
+void TForm1::Button20Click(ui::Control* /*Sender*/) { RunCommand("Button20"); }
+void TForm1::Button21Click(ui::Control* /*Sender*/) { RunCommand("Button21"); }
 
 // ---------------------------------------------------------------- memo option lists
 

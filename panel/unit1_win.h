@@ -18,8 +18,11 @@ public:
     void MakeWindowActive(qv::WindowId window);
     qv::TypeResult SendKeys(qv::WindowId client, std::string_view keyText);
 
-    // Locate routine: leaves the client's handle in Edit1, "0" when the
-    // client is not running (and then tells the user).
+    // Finds the client's window and leaves its handle in Edit1; 0 when the
+    // client is not running.
+    qv::WindowId LocateClient();
+    // The locate routine of the hidden button: as LocateClient, and tells
+    // the user when the client is not running.
     void Button3Click(ui::Control* Sender);
 
     void FormCreate(ui::Control* Sender);
@@ -84,13 +87,13 @@ private:
     bool onMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
     // The steps every command row runs: locate, activate, type, close.
-    void RunCommand(ui::Control* Sender, std::string_view button);
+    void RunCommand(std::string_view button);
     void ShowHint(std::string_view handler);
     void tell(std::u16string_view message);
 
     qv::Win32ClientPlatform platform_;
     qv::ClientDriver driver_;
-    bool typing_ = false;
+    bool commandRunning_ = false;
 };
 
 }  // namespace panel

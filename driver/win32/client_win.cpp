@@ -17,9 +17,27 @@ std::uint16_t Win32ClientPlatform::scanCode(std::uint16_t vk) const {
     return static_cast<std::uint16_t>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) & 0xFF);
 }
 
-bool Win32ClientPlatform::isDeadKey(std::uint16_t vk) const {
-    // MAPVK_VK_TO_CHAR sets the top bit for a dead key.
-    return (MapVirtualKeyW(vk, MAPVK_VK_TO_CHAR) & 0x80000000u) != 0;
+bool Win32ClientPlatform::isDeadKey(std::uint16_t vk, bool shift) const {
+    // MapVirtualKey knows only the key's unshifted character, so ask what
+    // the key gives in the shift state the stroke will use. ToUnicodeEx
+    // returns -1 for a dead key.
+    const HKL layout = GetKeyboardLayout(0);
+    BYTE state[256] = {};
+    if (shift) state[VK_SHIFT] = 0x80;
+    wchar_t out[8];
+    // Flag 4: leave the layout's dead-key state alone (Windows 10 1607 on).
+    constexpr UINT kKeepState = 4;
+    const UINT scan = MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout);
+    if (ToUnicodeEx(vk, scan, state, out, 8, kKeepState, layout) >= 0) return false;
+    // Where the flag is not known, the dead key is now pending in our
+    // thread's keyboard state and would change the next character our own
+    // windows are typed: a space completes it. A few tries at most (a space
+    // that is itself dead would need a second).
+    const BYTE noKeys[256] = {};
+    const UINT spaceScan = MapVirtualKeyExW(VK_SPACE, MAPVK_VK_TO_VSC, layout);
+    for (int i = 0; i < 4 && ToUnicodeEx(VK_SPACE, spaceScan, noKeys, out, 8, kKeepState, layout) < 0; ++i) {
+    }
+    return true;
 }
 
 char16_t Win32ClientPlatform::ansiChar(std::uint8_t byte) const {
@@ -47,12 +65,16 @@ bool Win32ClientPlatform::focusIsIn(WindowId window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info)) return false;
-    return info.hwndFocus == hwnd || (info.hwndFocus && IsChild(hwnd, info.hwndFocus));
+    // A child: the window itself holding the focus is no input line. Windows
+    // (and Wine) give a newly activated window the focus itself until it
+    // moves the focus on to its input line, and keys sent meanwhile are lost.
+    return info.hwndFocus && IsChild(hwnd, info.hwndFocus);
 }
 
 std::size_t Win32ClientPlatform::send(const Stroke& events) {
     if (events.empty()) return 0;
-    std::vector<INPUT> inputs(events.size());
+    // The events may carry a password's characters: the array is wiped when freed.
+    std::vector<INPUT, WipingAllocator<INPUT>> inputs(events.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         const KeyEvent& e = events[i];
         KEYBDINPUT& k = inputs[i].ki;
@@ -68,10 +90,7 @@ std::size_t Win32ClientPlatform::send(const Stroke& events) {
         }
         if (e.up) k.dwFlags |= KEYEVENTF_KEYUP;
     }
-    const UINT inserted = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    // The events may carry a password's characters.
-    SecureZeroMemory(inputs.data(), inputs.size() * sizeof(INPUT));
-    return inserted;
+    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 void Win32ClientPlatform::processMessages() {

@@ -18,7 +18,7 @@ public:
 
     std::int16_t vkKeyScan(char16_t ch) const override;
     std::uint16_t scanCode(std::uint16_t vk) const override;
-    bool isDeadKey(std::uint16_t vk) const override;
+    bool isDeadKey(std::uint16_t vk, bool shift) const override;
     char16_t ansiChar(std::uint8_t byte) const override;
 
     WindowId findWindow(std::u16string_view className) override;

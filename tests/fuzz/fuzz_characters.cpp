@@ -20,6 +20,18 @@ std::size_t maxEvents(std::size_t units) { return 6 * units + 3; }
 bool isHigh(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool isLow(char16_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
+// The text as it must reach the client: each CR LF pair, lone CR, lone LF
+// and Tab is one space (any of them could end or change the command).
+std::u16string expectedTyping(const std::u16string& text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t ch = text[i];
+        if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        out.push_back(ch == u'\r' || ch == u'\n' || ch == u'\t' ? u' ' : ch);
+    }
+    return out;
+}
+
 // Characters of the text: a high surrogate followed by a low one counts once.
 std::size_t characterCount(const std::u16string& text) {
     std::size_t count = 0;
@@ -31,13 +43,14 @@ std::size_t characterCount(const std::u16string& text) {
 
 std::vector<KeyEvent> checkedPlan(const std::u16string& text, const qv::KeyboardLayout& layout) {
     const std::vector<Stroke> strokes = qv::planCharacters(text, layout);
-    check(strokes.size() == characterCount(text), "a field text plan is not one stroke per character");
+    const std::u16string expected = expectedTyping(text);
+    check(strokes.size() == characterCount(expected), "a field text plan is not one stroke per character");
     // Each stroke stands alone, so typing may stop between any two of them.
     for (const Stroke& stroke : strokes) checkKeysBalanced(stroke);
     std::vector<KeyEvent> events = flatten(strokes);
     check(events.size() <= maxEvents(text.size()), "a field text plan has more events than the bound");
     checkKeysBalanced(events);
-    check(typedText(events, layout) == text, "the plan does not type the text");
+    check(typedText(events, layout) == expected, "the plan does not type the text with its breaks as spaces");
     return events;
 }
 
@@ -49,11 +62,12 @@ void typeCharacters(const std::u16string& text, const qv::KeyboardLayout& layout
     checkDriverRun(platform, result, maxEvents(text.size()));
     for (const auto& entry : platform.sent) check(entry.second == kClient, "an event went to another window");
     const std::u16string typed = typedText(platform.events(), layout);
+    const std::u16string expected = expectedTyping(text);
     if (!platform.lost && !platform.refused) {
         check(platform.events() == plan, "undisturbed, the driver did not send exactly the plan");
-        check(typed == text, "the events sent do not type the text");
+        check(typed == expected, "the events sent do not type the text");
     } else {
-        check(text.starts_with(typed), "typing stopped early but what went in is no start of the text");
+        check(expected.starts_with(typed), "typing stopped early but what went in is no start of the text");
     }
 }
 

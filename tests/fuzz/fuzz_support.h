@@ -72,11 +72,11 @@ public:
 
     std::int16_t vkKeyScan(char16_t ch) const override { return layout_.vkKeyScan(ch); }
     std::uint16_t scanCode(std::uint16_t vk) const override { return layout_.scanCode(vk); }
-    bool isDeadKey(std::uint16_t vk) const override { return layout_.isDeadKey(vk); }
+    bool isDeadKey(std::uint16_t vk, bool shift) const override { return layout_.isDeadKey(vk, shift); }
     char16_t ansiChar(std::uint8_t byte) const override { return layout_.ansiChar(byte); }
 
     WindowId findWindow(std::u16string_view className) override {
-        return className == qv::kClientWindowClass ? kClient : 0;
+        return className == qv::kClientWindowClasses[0] ? kClient : 0;
     }
     bool isIconic(WindowId) override { return false; }
     void restore(WindowId) override {}
@@ -167,7 +167,7 @@ public:
             const auto bits = static_cast<std::uint16_t>(scan);
             const std::uint16_t vk = bits & 0xFF;
             const std::uint16_t state = bits >> 8;
-            if (state > 1 || vk == 0 || layout.isDeadKey(vk)) continue;
+            if (state > 1 || vk == 0 || layout.isDeadKey(vk, state == 1)) continue;
             const auto [it, added] = map_.emplace(std::make_pair(vk, state == 1), ch);
             check(added || it->second == ch, "the fake layout types two characters with one key");
         }

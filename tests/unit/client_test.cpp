@@ -35,7 +35,7 @@ public:
 
     std::int16_t vkKeyScan(char16_t ch) const override { return layout.vkKeyScan(ch); }
     std::uint16_t scanCode(std::uint16_t vk) const override { return layout.scanCode(vk); }
-    bool isDeadKey(std::uint16_t vk) const override { return layout.isDeadKey(vk); }
+    bool isDeadKey(std::uint16_t vk, bool shift) const override { return layout.isDeadKey(vk, shift); }
     char16_t ansiChar(std::uint8_t b) const override { return layout.ansiChar(b); }
 
     WindowId findWindow(std::u16string_view name) override {
@@ -94,12 +94,24 @@ public:
     }
 };
 
-TEST(Locate, FindsTheClientByClassOrGivesZero) {
-    FakePlatform p;
-    qv::ClientDriver d(p);
-    EXPECT_EQ(d.GetHandleFromWindowClass(qv::kClientWindowClass), kClient);
-    p.windows.clear();
-    EXPECT_EQ(d.GetHandleFromWindowClass(qv::kClientWindowClass), 0u);
+TEST(Locate, FindsTheOldClassFirstThenTheCurrentOneOrGivesZero) {
+    struct Case {
+        const char* name;
+        std::map<std::u16string, WindowId> windows;
+        WindowId found;
+    };
+    const Case cases[] = {
+        {"old client", {{u"mirc32", kClient}}, kClient},
+        {"current client", {{u"mIRC", kClient}}, kClient},
+        {"both: the old class first", {{u"mIRC", kThief}, {u"mirc32", kClient}}, kClient},
+        {"neither", {{u"Notepad", kThief}}, 0},
+    };
+    for (const Case& c : cases) {
+        FakePlatform p;
+        p.windows = c.windows;
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.findClient(), c.found) << c.name;
+    }
 }
 
 TEST(Activate, RestoresAMinimizedClientElseBringsItToTop) {

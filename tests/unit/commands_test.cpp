@@ -10,12 +10,12 @@
 namespace {
 
 // Control texts: the description's initial texts, with some fields filled.
-std::function<std::u16string(std::string_view)> texts(std::map<std::string, std::u16string> filled) {
+std::function<qv::SecretText(std::string_view)> texts(std::map<std::string, std::u16string> filled) {
     return [filled](std::string_view name) {
-        if (auto it = filled.find(std::string(name)); it != filled.end()) return it->second;
+        if (auto it = filled.find(std::string(name)); it != filled.end()) return qv::SecretText(it->second);
         const ui::ControlDesc* c = ui::findControl(panel::kForm1, name);
         if (!c) throw std::runtime_error("no control " + std::string(name));
-        return std::u16string(c->text);
+        return qv::SecretText(c->text);
     };
 }
 
@@ -64,7 +64,7 @@ TEST(Commands, EveryRowTypesItsExactLine) {
         const panel::CommandRow* row = panel::findCommandRow(c.button);
         ASSERT_NE(row, nullptr) << c.button;
         const auto parts = panel::composeCommand(*row, texts(filled));
-        EXPECT_EQ(panel::commandLine(parts), c.line) << c.button;
+        EXPECT_EQ(panel::commandLine(parts).view(), c.line) << c.button;
         EXPECT_EQ(parts.back().keyText, "\r") << c.button;
     }
 }
@@ -78,14 +78,14 @@ TEST(Commands, FieldTextsAreCharactersAndThePrefixAKeyText) {
     EXPECT_EQ(parts[0].kind, panel::CommandPart::Kind::KeyText);
     EXPECT_EQ(parts[0].keyText, "/memoserv send ");
     EXPECT_EQ(parts[1].kind, panel::CommandPart::Kind::Characters);
-    EXPECT_EQ(parts[2].characters, u" δ\t\r");
+    EXPECT_EQ(parts[2].characters.view(), u" δ\t\r");
     EXPECT_EQ(parts[3].keyText, "\r");
 }
 
 TEST(Commands, ClearedSecondFieldJoinsTheArguments) {
     const auto parts = panel::composeCommand(*panel::findCommandRow("Button10"),
                                              texts({{"Edit27", u"nick"}, {"Edit28", u"pw"}}));
-    EXPECT_EQ(panel::commandLine(parts), u"/nickserv Ghost nickpw");
+    EXPECT_EQ(panel::commandLine(parts).view(), u"/nickserv Ghost nickpw");
 }
 
 TEST(Commands, APrefixThatIsNotPlainAsciiIsAnError) {

@@ -14,6 +14,7 @@ using Kind = KeyEvent::Kind;
 
 const qvtest::UsLayout us;
 const qvtest::GermanLayout german;
+const qvtest::UsInternationalLayout usIntl;
 
 KeyEvent down(std::uint16_t vk) { return {Kind::Key, vk, us.scanCode(vk), false}; }
 KeyEvent up(std::uint16_t vk) { return {Kind::Key, vk, us.scanCode(vk), true}; }
@@ -105,12 +106,23 @@ INSTANTIATE_TEST_SUITE_P(
         CharCase{"Letters", u"aB", &us, {down('A'), up('A'), shiftDown(), down('B'), up('B'), shiftUp()}},
         // Bytes that would be key codes in a key text are characters here.
         CharCase{"GreekDelta", u"δ", &us, {uniDown(u'δ'), uniUp(u'δ')}},
-        CharCase{"Tab", u"\t", &us, {uniDown(u'\t'), uniUp(u'\t')}},
-        CharCase{"LineBreak", u"\r\n", &us, {uniDown(u'\r'), uniUp(u'\r'), uniDown(u'\n'), uniUp(u'\n')}},
+        // A line break or a Tab could end or change the command in the
+        // client: each is one space, a CR LF pair too.
+        CharCase{"Tab", u"\t", &us, {down(' '), up(' ')}},
+        CharCase{"LineBreaks", u"a\r\nb\rc\nd\n\re", &us,
+                 {down('A'), up('A'), down(' '), up(' '), down('B'), up('B'), down(' '), up(' '), down('C'), up('C'),
+                  down(' '), up(' '), down('D'), up('D'), down(' '), up(' '), down(' '), up(' '), down('E'), up('E')}},
+        CharCase{"TrailingBreakOfAPastedPassword", u"pw\r\n", &us, {down('P'), up('P'), down('W'), up('W'), down(' '), up(' ')}},
+        // Other control characters (IRC's colour and bold codes) stay as they are.
+        CharCase{"FormattingCodes", u"\x03\x02", &us, {uniDown(0x03), uniUp(0x03), uniDown(0x02), uniUp(0x02)}},
         CharCase{"AtOnUs", u"@", &us, {shiftDown(), down('2'), up('2'), shiftUp()}},
         // AltGr characters go as characters, never as Shift+key.
         CharCase{"AtOnGerman", u"@", &german, {uniDown(u'@'), uniUp(u'@')}},
         CharCase{"DeadKeyOnGerman", u"^a", &german, {uniDown(u'^'), uniUp(u'^'), down('A'), up('A')}},
+        // Dead only with Shift: asking for the unshifted key would miss it.
+        CharCase{"ShiftedDeadKeyOnGerman", u"`e", &german, {uniDown(u'`'), uniUp(u'`'), down('E'), up('E')}},
+        CharCase{"ShiftedDeadKeyOnUsInternational", u"^e6", &usIntl,
+                 {uniDown(u'^'), uniUp(u'^'), down('E'), up('E'), down('6'), up('6')}},
         CharCase{"Emoji", u"\U0001F600", &us,
                  {uniDown(0xD83D), uniUp(0xD83D), uniDown(0xDE00), uniUp(0xDE00)}},
         CharCase{"LoneSurrogate", std::u16string(1, char16_t(0xDC00)), &us, {uniDown(0xDC00), uniUp(0xDC00)}}),

@@ -35,9 +35,7 @@ std::u16string windowText(HWND hwnd) {
     const int length = GetWindowTextLengthW(hwnd);
     std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
     const int got = GetWindowTextW(hwnd, buffer.data(), length + 1);
-    std::u16string text(buffer.begin(), buffer.begin() + got);
-    SecureZeroMemory(buffer.data(), buffer.size() * sizeof(wchar_t));  // may be a password
-    return text;
+    return std::u16string(buffer.begin(), buffer.begin() + got);
 }
 
 void throwLastError(const char* what) {
