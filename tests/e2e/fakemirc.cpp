@@ -6,7 +6,18 @@
 // to the log file (format in standin_log.h) together with the modifier keys
 // down at that moment, and the input line is cleared.
 //
-//   fakemirc.exe --log PATH [--minimized] [--pos X Y]
+//   fakemirc.exe --log PATH [--minimized] [--pos X Y] [--class NAME]
+//                [--enter-on-char] [--focus-delay MS] [--hand-off]
+//
+//   --class NAME      the main window's class ("mIRC" for the current client)
+//   --enter-on-char   a CR or LF character enters the line too, as the Enter
+//                     key does (as real clients may)
+//   --focus-delay MS  once activated, the input line gets the focus only
+//                     after MS milliseconds; keys that arrive before are lost
+//   --hand-off        on activation, hands the foreground at once to a second
+//                     window of its own (class "StandInElsewhere", with an
+//                     edit whose text the tests read): the client never
+//                     becomes the window that takes the keys
 
 #include <windows.h>
 #include <commctrl.h>
@@ -29,7 +40,13 @@ struct App {
     // Virtual key of the last key-down seen by the input line: tells the
     // CR/LF character that Enter produces apart from one typed as a character.
     WPARAM lastKey = 0;
+    bool enterOnChar = false;
+    UINT focusDelayMs = 0;
+    HWND elsewhere = nullptr;  // --hand-off: the window that takes the foreground
 };
+
+constexpr UINT_PTR kFocusTimer = 1;
+constexpr UINT kHandOff = WM_APP + 1;
 
 std::string toUtf8(const std::wstring& s)
 {
@@ -96,18 +113,23 @@ LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWO
         break;
     case WM_CHAR:
     case WM_SYSCHAR:
-        if (wp == L'\r' || wp == L'\n' || wp == L'\t') {
-            // The character of the Enter key itself (CR, or LF with Ctrl).
-            if (wp != L'\t' && app.lastKey == VK_RETURN) return 0;
-            // A tab or line break typed as a character: keep it in the line
-            // (a single-line edit would drop or beep at it), so the log shows
-            // exactly what arrived.
+        if (wp < 0x20 && app.lastKey == VK_PACKET) {
+            // A control character typed as a character (a Unicode event, not
+            // a key): CR, LF, Tab or a formatting code. A real client keeps
+            // it in the line or, with --enter-on-char, enters the line on CR
+            // and LF. A single-line edit would drop it or beep at it.
+            if (app.enterOnChar && (wp == L'\r' || wp == L'\n')) {
+                enterLine(app);
+                return 0;
+            }
             if (msg == WM_CHAR) {
                 wchar_t s[2] = {wchar_t(wp), 0};
                 SendMessageW(h, EM_REPLACESEL, TRUE, LPARAM(s));
-                return 0;
             }
+            return 0;
         }
+        // The character of the Enter key itself (CR, or LF with Ctrl).
+        if ((wp == L'\r' || wp == L'\n') && app.lastKey == VK_RETURN) return 0;
         break;
     case WM_NCDESTROY:
         RemoveWindowSubclass(h, inputProc, 1);
@@ -127,6 +149,27 @@ LRESULT CALLBACK listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWOR
     }
     if (msg == WM_NCDESTROY) RemoveWindowSubclass(h, listProc, 2);
     return DefSubclassProc(h, msg, wp, lp);
+}
+
+// --hand-off's other window: an edit that takes the focus whenever the
+// window is active, so keys that reach the window land there.
+LRESULT CALLBACK elsewhereProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_CREATE: {
+        HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 4, 4, 280,
+                                    24, h, HMENU(INT_PTR(standin::kElsewhereEditId)),
+                                    reinterpret_cast<CREATESTRUCTW*>(lp)->hInstance, nullptr);
+        return edit ? 0 : -1;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) {
+            SetFocus(GetDlgItem(h, standin::kElsewhereEditId));
+            return 0;
+        }
+        break;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
 }
 
 void layout(App& app)
@@ -183,11 +226,31 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ACTIVATE:
         // Activated and not minimized: the input line takes the focus.
         if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp)) {
-            SetFocus(app->input);
+            if (app->elsewhere) {
+                // No focus here at all; the other window takes the front.
+                PostMessageW(h, kHandOff, 0, 0);
+            } else if (app->focusDelayMs) {
+                // Active with no focus (keys reach the frame and are lost)
+                // until the timer gives the input line the focus.
+                SetTimer(h, kFocusTimer, app->focusDelayMs, nullptr);
+            } else {
+                SetFocus(app->input);
+            }
             return 0;
         }
         break;
+    case WM_TIMER:
+        if (wp == kFocusTimer) {
+            KillTimer(h, kFocusTimer);
+            if (GetActiveWindow() == h) SetFocus(app->input);
+            return 0;
+        }
+        break;
+    case kHandOff:
+        SetForegroundWindow(app->elsewhere);
+        return 0;
     case WM_SETFOCUS:
+        if (app->elsewhere || app->focusDelayMs) return 0;
         SetFocus(app->input);
         return 0;
     case WM_DESTROY:
@@ -204,6 +267,10 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     std::wstring logPath;
     bool minimized = false;
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
+    std::wstring className = standin::kWindowClass;
+    bool enterOnChar = false;
+    UINT focusDelayMs = 0;
+    bool handOff = false;
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     for (int i = 1; argv && i < argc; ++i) {
@@ -215,6 +282,14 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         } else if (a == L"--pos" && i + 2 < argc) {
             x = _wtoi(argv[++i]);
             y = _wtoi(argv[++i]);
+        } else if (a == L"--class" && i + 1 < argc) {
+            className = argv[++i];
+        } else if (a == L"--enter-on-char") {
+            enterOnChar = true;
+        } else if (a == L"--focus-delay" && i + 1 < argc) {
+            focusDelayMs = UINT(_wtoi(argv[++i]));
+        } else if (a == L"--hand-off") {
+            handOff = true;
         } else {
             return 2;
         }
@@ -223,6 +298,8 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     if (logPath.empty()) return 2;
 
     App app;
+    app.enterOnChar = enterOnChar;
+    app.focusDelayMs = focusDelayMs;
     app.log = CreateFileW(logPath.c_str(), FILE_APPEND_DATA,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -238,10 +315,26 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-    wc.lpszClassName = standin::kWindowClass;
+    wc.lpszClassName = className.c_str();
     if (!RegisterClassExW(&wc)) return 4;
 
-    HWND frame = CreateWindowExW(0, standin::kWindowClass, standin::kWindowTitle, WS_OVERLAPPEDWINDOW,
+    if (handOff) {
+        // Beside the client, so a test sees both.
+        WNDCLASSEXW ec{};
+        ec.cbSize = sizeof ec;
+        ec.lpfnWndProc = elsewhereProc;
+        ec.hInstance = inst;
+        ec.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        ec.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+        ec.lpszClassName = standin::kElsewhereClass;
+        if (!RegisterClassExW(&ec)) return 4;
+        app.elsewhere = CreateWindowExW(0, standin::kElsewhereClass, L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                        x == CW_USEDEFAULT ? 520 : x + 530, y == CW_USEDEFAULT ? 420 : y, 300, 90,
+                                        nullptr, nullptr, inst, nullptr);
+        if (!app.elsewhere) return 5;
+    }
+
+    HWND frame = CreateWindowExW(0, className.c_str(), standin::kWindowTitle, WS_OVERLAPPEDWINDOW,
                                  x, y, 520, 340, nullptr, nullptr, inst, &app);
     if (!frame) return 5;
     ShowWindow(frame, minimized ? SW_SHOWMINNOACTIVE : show);

@@ -340,17 +340,33 @@ std::wstring windowText(HWND w)
     return text;
 }
 
+namespace {
+
+// A window about to be measured or clicked: it must exist, and a window
+// still being shown gets the time to appear. One that is gone fails the test
+// with what it was, not with a bare Windows error.
+void waitForWindow(HWND w, const char* what)
+{
+    if (!w) fail(std::string(what) + ": no window given");
+    waitFor([&] { return !IsWindow(w) || IsWindowVisible(w); }, Ms(5000));
+    if (!IsWindow(w)) fail(std::string(what) + ": the window " + std::to_string(UINT_PTR(w)) + " is gone");
+}
+
+}  // namespace
+
 RECT windowRect(HWND w)
 {
+    waitForWindow(w, "GetWindowRect");
     RECT r{};
-    if (!GetWindowRect(w, &r)) fail("GetWindowRect");
+    if (!GetWindowRect(w, &r)) fail("GetWindowRect of a " + narrow(className(w)));
     return r;
 }
 
 RECT clientRect(HWND w)
 {
+    waitForWindow(w, "GetClientRect");
     RECT r{};
-    if (!GetClientRect(w, &r)) fail("GetClientRect");
+    if (!GetClientRect(w, &r)) fail("GetClientRect of a " + narrow(className(w)));
     return r;
 }
 
@@ -447,7 +463,36 @@ void clickAt(int x, int y)
 void clickCenter(HWND w)
 {
     POINT c = centerOf(w);
-    clickAt(c.x, c.y);
+    mouseMoveTo(c.x, c.y);
+    // The click must land on this window: wait until it is the window under
+    // the cursor (it, or a child of it such as a combo box's edit), that is,
+    // shown, enabled and covered by nothing.
+    HWND hit = nullptr;
+    auto under = [&] {
+        hit = WindowFromPoint(c);
+        return hit == w || (hit && IsChild(w, hit));
+    };
+    if (!waitFor(under))
+        fail("a " + narrow(className(w)) + " to click is not under the cursor; a " + narrow(className(hit)) +
+             " is" + (isEnabled(w) ? "" : " (the window is disabled)"));
+    std::vector<INPUT> ev{mouseEvent(MOUSEEVENTF_LEFTDOWN), mouseEvent(MOUSEEVENTF_LEFTUP)};
+    send(ev, "a click");
+}
+
+void clickAllAtOnce(const std::vector<HWND>& windows)
+{
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    std::vector<INPUT> ev;
+    for (HWND target : windows) {
+        const POINT c = centerOf(target);
+        HWND hit = nullptr;
+        if (!waitFor([&] { return (hit = WindowFromPoint(c)) == target; }))
+            fail("a " + narrow(className(target)) + " to click is covered by a " + narrow(className(hit)));
+        ev.push_back(mouseEvent(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, normalise(c.x, w), normalise(c.y, h)));
+        ev.push_back(mouseEvent(MOUSEEVENTF_LEFTDOWN));
+        ev.push_back(mouseEvent(MOUSEEVENTF_LEFTUP));
+    }
+    send(ev, "clicks in one batch");
 }
 
 void typeText(const std::wstring& text)
@@ -546,6 +591,16 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
         args.push_back(std::to_wstring(o.position->x));
         args.push_back(std::to_wstring(o.position->y));
     }
+    if (!o.className.empty()) {
+        args.push_back(L"--class");
+        args.push_back(o.className);
+    }
+    if (o.enterOnChar) args.push_back(L"--enter-on-char");
+    if (o.focusDelayMs) {
+        args.push_back(L"--focus-delay");
+        args.push_back(std::to_wstring(o.focusDelayMs));
+    }
+    if (o.handOff) args.push_back(L"--hand-off");
     return args;
 }
 
@@ -585,6 +640,12 @@ StandInClient::~StandInClient()
 HWND StandInClient::input() const
 {
     return GetDlgItem(hwnd_, standin::kInputId);
+}
+
+HWND StandInClient::elsewhereEdit() const
+{
+    HWND w = findTopLevel(standin::kElsewhereClass, pid());
+    return w ? GetDlgItem(w, standin::kElsewhereEditId) : nullptr;
 }
 
 std::string StandInClient::rawLog() const

@@ -117,7 +117,13 @@ enum Mods : unsigned { kNoMods = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
 // screen); waits until the cursor is there.
 void mouseMoveTo(int x, int y);
 void clickAt(int x, int y);  // left button
+// Moves to the middle of the window, waits until the window is the one under
+// the cursor, and clicks it.
 void clickCenter(HWND w);
+// Clicks the middle of each window in turn, all in one SendInput batch, as
+// fast as a user's double-click or faster: the program sees the clicks only
+// once all of them are queued. Each window must be under its point first.
+void clickAllAtOnce(const std::vector<HWND>& windows);
 // Each UTF-16 unit as a KEYEVENTF_UNICODE key down and up: any character,
 // surrogate pairs, tabs and line breaks included, whatever the layout.
 void typeText(const std::wstring& text);
@@ -146,6 +152,10 @@ public:
         bool minimized = false;        // starts minimized and inactive
         std::optional<POINT> position; // top-left of the window on the screen
         std::wstring exe;              // default: QV_FAKEMIRC_EXE
+        std::wstring className;        // default: "mirc32"
+        bool enterOnChar = false;      // a CR or LF character enters the line too
+        unsigned focusDelayMs = 0;     // the input line takes the focus this late
+        bool handOff = false;          // hands the foreground on to another window at once
     };
     StandInClient();
     explicit StandInClient(const Options& options);
@@ -155,6 +165,8 @@ public:
 
     HWND hwnd() const { return hwnd_; }
     HWND input() const;  // the input line (an EDIT)
+    // With handOff: the edit of the window that takes the foreground.
+    HWND elsewhereEdit() const;
     DWORD pid() const { return process_.pid(); }
     Process& process() { return process_; }
     const std::wstring& logPath() const { return logPath_; }

@@ -18,6 +18,9 @@ inline constexpr wchar_t kWindowClass[] = L"mirc32";
 inline constexpr wchar_t kWindowTitle[] = L"mIRC stand-in";
 inline constexpr int kInputId = 1001;  // single-line EDIT, the input line
 inline constexpr int kListId = 1002;   // LISTBOX of the lines received
+// --hand-off: the second window that takes the foreground, and its edit.
+inline constexpr wchar_t kElsewhereClass[] = L"StandInElsewhere";
+inline constexpr int kElsewhereEditId = 1003;
 
 inline std::wstring escape(const std::wstring& s)
 {

@@ -173,7 +173,12 @@ std::wstring inputLineText(const e2e::StandInClient& client) {
 void clickAndExpectLine(e2e::StandInClient& mirc, Started& s, const char* button, const std::wstring& line) {
     s.app.click(button);
     const auto lines = mirc.waitLines(1);
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 1u) << "the client's input line holds \"" << e2e::narrow(inputLineText(mirc))
+                                << "\"; Quorvane " << (s.app.process().running() ? "runs" : "has ended")
+                                << "; its message box: "
+                                << e2e::narrow(findMessageBox(s.app.process().pid()).statics.empty()
+                                                   ? L"none"
+                                                   : findMessageBox(s.app.process().pid()).statics.back());
     EXPECT_EQ(lines[0].text, line) << e2e::narrow(lines[0].text);
     EXPECT_EQ(lines[0].mods, "none");
     EXPECT_EQ(s.app.waitExit(), 0u);

@@ -16,6 +16,7 @@ using qvsteps::Started;
 namespace {
 
 const std::wstring kStartClientFirst = L"ΠΡΕΠΕΙ ΠΡΩΤΑ ΝΑ ΞΕΚΙΝΗΣΕΤΕ ΤΟ mIRC";
+const std::wstring kNotActivated = L"ΤΟ ΠΑΡΑΘΥΡΟ ΤΟΥ mIRC ΔΕΝ ΕΝΕΡΓΟΠΟΙΗΘΗΚΕ";
 
 struct Row {
     const char* name;
@@ -70,8 +71,21 @@ TEST_P(CommandRow, TypesItsLineExactlyAndExits) {
 INSTANTIATE_TEST_SUITE_P(AllRows, CommandRow, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 
+// The old client's window class and the current one's.
+TEST(ClientClass, TheOldAndTheCurrentClientAreBothFound) {
+    for (const wchar_t* cls : {L"mirc32", L"mIRC"}) {
+        SCOPED_TRACE(narrow(cls));
+        StandInClient mirc({.className = cls});
+        ASSERT_EQ(className(mirc.hwnd()), cls);
+        Started s;
+        s.app.fill("Edit5", L"Class5");
+        qvsteps::clickAndExpectLine(mirc, s, "Button1", L"/nickserv id Class5");
+    }
+}
+
 TEST(NoClient, SaysSoAndStaysThenTypesOnceTheClientRuns) {
     ASSERT_EQ(findTopLevel(L"mirc32"), nullptr) << "a client window is already open";
+    ASSERT_EQ(findTopLevel(L"mIRC"), nullptr) << "a client window is already open";
     Started s;
     s.app.fill("Edit5", L"Later5");
 
@@ -95,6 +109,33 @@ TEST(NoClient, SaysSoAndStaysThenTypesOnceTheClientRuns) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], (ReceivedLine{L"/nickserv id Later5", "none"})) << narrow(lines[0].text);
     EXPECT_EQ(s.app.waitExit(), 0u);
+}
+
+// A client that does not take the front when activated: after a short
+// wait the program says so, types nothing anywhere and stays usable.
+TEST(NotActivated, SaysSoTypesNothingAndStaysUsable) {
+    StandInClient mirc({.handOff = true});
+    Started s;
+    s.app.fill("Edit5", L"NotHere5");
+
+    s.app.click("Button1");
+
+    const qvsteps::MessageBoxView box = qvsteps::waitMessageBox(s.app.process().pid());
+    ASSERT_NE(box.box, nullptr) << "no message box";
+    EXPECT_EQ(box.caption, L"Information");
+    EXPECT_TRUE(box.says(kNotActivated));
+    ASSERT_NE(mirc.elsewhereEdit(), nullptr);
+    EXPECT_EQ(windowText(mirc.elsewhereEdit()), L"") << "keys went to the window in front";
+    EXPECT_EQ(windowText(mirc.input()), L"");
+    ASSERT_TRUE(qvsteps::closeWithEnter(box));
+    EXPECT_TRUE(waitFor([&] { return isEnabled(s.app.form()); }));
+    EXPECT_TRUE(s.app.process().running());
+    EXPECT_TRUE(mirc.lines().empty());
+    EXPECT_EQ(windowText(mirc.elsewhereEdit()), L"");
+    // Still usable: the field keeps its text and takes more.
+    ASSERT_TRUE(activate(s.app.form()));
+    s.app.fill("Edit5", L"More");
+    EXPECT_EQ(s.app.text("Edit5"), L"NotHere5More");
 }
 
 TEST(MinimizedClient, IsRestoredAndGetsTheLine) {

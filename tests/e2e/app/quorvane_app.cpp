@@ -55,15 +55,13 @@ void QuorvaneApp::dismissAbout() {
     if (!e2e::activate(form_)) throw std::runtime_error("the main window did not come to the front");
 }
 
-// Clicks into a field and waits until it has the focus. Like a user, it
-// clicks again when a click did not land (a busy desktop may still be
-// settling which window is in front).
+// Clicks into a field (once it is under the cursor) and waits until it has
+// the focus and its window is the foreground window, so keys go to it.
 static HWND focusField(const QuorvaneApp& app, std::string_view field) {
     const HWND h = app.control(field);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        e2e::clickCenter(h);
-        if (e2e::waitFor([&] { return e2e::focusedWindow(app.form()) == h; }, e2e::Ms(3000))) return h;
-    }
+    e2e::clickCenter(h);
+    if (e2e::waitFor([&] { return e2e::focusedWindow(app.form()) == h && e2e::foregroundWindow() == app.form(); }))
+        return h;
     const HWND fg = e2e::foregroundWindow();
     throw std::runtime_error("the field did not take the focus: " + std::string(field) + " (foreground " +
                              (fg ? e2e::narrow(e2e::className(fg)) : std::string("none")) + ")");

@@ -1,7 +1,8 @@
 // What reaches the client for awkward field texts (Greek, emoji, AltGr
 // characters, tabs and line breaks, very long memos), and what happens when
 // something interrupts the typing: another window takes the focus, the user
-// clicks the program again, the client goes away.
+// clicks the program again (twice at once, or while the client is still
+// coming to the front), the client goes away.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -49,14 +50,19 @@ const TextCase kTexts[] = {
      L"/memoserv send Νίκος Καλημέρα κόσμε \U0001F600 ünïcödé"},
     // "@" needs AltGr on many layouts; "€" has no key on this one.
     {"PasswordWithAtAndEuro", "Button1", {{"Edit5", L"P@ss€wörd"}}, L"/nickserv id P@ss€wörd"},
-    // A single-line field keeps a pasted Tab (and drops what follows a line
-    // break); the Tab is typed as a character, never as the Tab key.
+    // Line breaks and Tabs in a field arrive as spaces: on a client that
+    // enters its line on the CR or LF character, they would otherwise send
+    // half the command and put the rest into a channel. A single-line field
+    // keeps a pasted Tab and drops what follows a line break.
     {"PastedTabInMemo", "Button13", {{"Edit36", L"Nick"}, {"Edit45", L"one\ttwo\r\nthree", Entry::Pasted}},
-     L"/memoserv send Nick one\ttwo"},
-    // Line breaks a field holds are typed as characters too: they neither
-    // send the line early nor split it.
+     L"/memoserv send Nick one two"},
     {"LineBreaksInMemo", "Button13", {{"Edit36", L"Nick"}, {"Edit45", L" one\ttwo\r\nthree\nfour\r", Entry::Set}},
-     L"/memoserv send Nick one\ttwo\r\nthree\nfour\r"},
+     L"/memoserv send Nick one two three four "},
+    {"PasswordWithItsLineBreak", "Button10", {{"Edit27", L"Nick"}, {"Edit28", L" Secret9\r\n", Entry::Set}},
+     L"/nickserv Ghost Nick Secret9 "},
+    // IRC's formatting codes (colour, bold) are typed as they stand.
+    {"FormattingCodesInMemo", "Button13", {{"Edit36", L"Nick"}, {"Edit45", L" \x03" L"4red\x03 \x02" L"bold\x02", Entry::Set}},
+     L"/memoserv send Nick \x03" L"4red\x03 \x02" L"bold\x02"},
 };
 
 void enter(qve2e::QuorvaneApp& app, const Fill& f) {
@@ -85,7 +91,8 @@ class FieldText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(FieldText, ArrivesExactlyInOneLine) {
     const TextCase& c = GetParam();
-    StandInClient mirc;
+    // A client that enters its line on a CR or LF character too.
+    StandInClient mirc({.enterOnChar = true});
     Started s;
     for (const Fill& f : c.fills) ASSERT_NO_FATAL_FAILURE(enter(s.app, f));
 
@@ -95,31 +102,51 @@ TEST_P(FieldText, ArrivesExactlyInOneLine) {
 INSTANTIATE_TEST_SUITE_P(Texts, FieldText, ::testing::ValuesIn(kTexts),
                          [](const ::testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
 
-// The program ends once the command is typed. It must not end, or take the
-// typing as done, before the client has taken the keys: keys still queued
-// then go to whichever window is in front by the time they are read, past
-// the check the program makes before every key.
-TEST(Typing, EndsOnlyOnceTheClientHasTheLine) {
-    StandInClient mirc;
+// ---- a client slow to take the keys --------------------------------------------
+
+// Activated, the client's input line takes the focus only a while later; keys
+// that arrive before are lost. The program waits for the focus.
+TEST(SlowClient, GetsTheWholeLine) {
+    StandInClient mirc({.focusDelayMs = 600});
     Started s;
-    const std::wstring memo = qvsteps::memo(3000);
-    s.app.fill("Edit36", L"Paced");
-    qvsteps::setText(s.app.control("Edit45"), L" " + memo);
+    s.app.fill("Edit5", L"Slow5");
+    qvsteps::clickAndExpectLine(mirc, s, "Button1", L"/nickserv id Slow5");
+}
 
-    s.app.click("Button13");
+// ---- one click, one command line -----------------------------------------------
 
-    ASSERT_EQ(s.app.waitExit(Ms(60000)), 0u);
-    const size_t linesAtExit = mirc.lines().size();
-    const size_t takenAtExit = qvsteps::inputLineText(mirc).size();
-    const auto lines = mirc.waitLines(1, Ms(60000));
+// Both clicks of a double-click are queued before the program sees the first.
+TEST(DoubleClick, TypesTheCommandOnce) {
+    // Below and right of the buttons: once in front it covers none of them.
+    StandInClient mirc({.position = POINT{480, 420}});
+    Started s;
+    s.app.fill("Edit5", L"Twice5");
+    const HWND button = s.app.control("Button1");
+
+    clickAllAtOnce({button, button});
+
+    const auto lines = mirc.waitLines(1);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, kSendPrefix + L"Paced " + memo);
-    if (linesAtExit == 0) {
-        GTEST_SKIP() << "known fault: Quorvane ended (exit 0) when the client had taken only " << takenAtExit
-                     << " of the line's " << lines[0].text.size()
-                     << " characters; its check of the foreground before each key does not see a window that takes "
-                        "the front while the rest is still queued";
-    }
+    EXPECT_EQ(lines[0], (ReceivedLine{L"/nickserv id Twice5", "none"})) << narrow(lines[0].text);
+    EXPECT_EQ(s.app.waitExit(), 0u);
+    EXPECT_EQ(mirc.lines().size(), 1u) << "the command was typed twice";
+}
+
+// A second command button clicked while the client is still coming to the
+// front: the first command is the one, and it arrives whole.
+TEST(TwoButtonsAtOnce, OnlyTheFirstCommandIsTyped) {
+    StandInClient mirc({.position = POINT{480, 420}, .focusDelayMs = 600});
+    Started s;
+    s.app.fill("Edit5", L"First5");
+    s.app.fill("Edit3", L"Second3");
+
+    clickAllAtOnce({s.app.control("Button1"), s.app.control("Button5")});
+
+    const auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (ReceivedLine{L"/nickserv id First5", "none"})) << narrow(lines[0].text);
+    EXPECT_EQ(s.app.waitExit(), 0u);
+    EXPECT_EQ(mirc.lines().size(), 1u) << "a second command line was typed";
 }
 
 // ---- interruptions -------------------------------------------------------------
@@ -155,9 +182,9 @@ struct TypingSend {
                                                  << line.size() << " characters seen)";
         if (line.compare(0, seen.size(), seen) != 0)
             return ::testing::AssertionFailure() << "the input line is not a start of the line: " << narrow(seen);
-        // Quorvane sends far faster than a client takes keys (see
-        // Typing.EndsOnlyOnceTheClientHasTheLine): what follows tests the
-        // time while it is still sending, when its windows take no input.
+        // Quorvane sends far faster than a client takes keys: what follows
+        // tests the time while it is still sending, when its windows take
+        // no input.
         if (!s.app.process().running() || isEnabled(s.app.form()))
             return ::testing::AssertionFailure() << "Quorvane had already sent the whole line (" << seen.size()
                                                  << " of " << line.size() << " characters taken by the client)";
@@ -210,6 +237,21 @@ TEST(SecondClick, DuringTypingNeverStartsASecondLine) {
     EXPECT_FALSE(isEnabled(send.s.app.form())) << "the window takes clicks while typing";
 
     clickAt(at.x, at.y);
+
+    const auto lines = send.mirc.waitLines(1, Ms(60000));
+    ASSERT_EQ(lines.size(), 1u) << "no line arrived";
+    EXPECT_EQ(lines[0], (ReceivedLine{send.line, "none"})) << narrow(lines[0].text.substr(0, 80));
+    EXPECT_EQ(send.s.app.waitExit(), 0u);
+    EXPECT_EQ(send.mirc.lines().size(), 1u) << "a second command line was typed";
+}
+
+// A click that reaches a command button although the windows take no input
+// (a BM_CLICK, as accessibility tools send it) starts no second command.
+TEST(SecondClick, SentToAButtonDuringTypingStartsNoSecondLine) {
+    TypingSend send(3000);
+    ASSERT_TRUE(send.clickAndCatchMidText());
+
+    ASSERT_TRUE(PostMessageW(send.s.app.control("Button9"), BM_CLICK, 0, 0));
 
     const auto lines = send.mirc.waitLines(1, Ms(60000));
     ASSERT_EQ(lines.size(), 1u) << "no line arrived";
