@@ -156,7 +156,12 @@ TEST(Form1Description, PasswordFieldsAreMaskedAndSecondFieldsStartWithASpace) {
 
 TEST(AboutBoxDescription, CaptionButtonAndTexts) {
     EXPECT_EQ(shell::kAboutBox.caption, fixture::utf16(fixture::kAboutCaption));
-    EXPECT_EQ(control(shell::kAboutBox, "OKButton").text, fixture::utf16(fixture::kAboutButton));
+    EXPECT_EQ(shell::kAboutBox.width, fixture::kAboutWidth);
+    EXPECT_EQ(shell::kAboutBox.height, fixture::kAboutHeight);
+    const ui::ControlDesc& ok = control(shell::kAboutBox, fixture::kAboutButtonPlace.control);
+    EXPECT_EQ(ok.text, fixture::utf16(fixture::kAboutButton));
+    const fixture::Place& p = fixture::kAboutButtonPlace;
+    EXPECT_EQ((std::array{ok.left, ok.top, ok.width, ok.height}), (std::array{p.left, p.top, p.width, p.height}));
     for (const fixture::AboutText& t : fixture::kAboutTexts) {
         const std::u16string_view text = control(shell::kAboutBox, t.control).text;
         const std::u16string want = fixture::utf16(t.text);
