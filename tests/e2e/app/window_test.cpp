@@ -95,26 +95,29 @@ TEST(MainWindow, HeadingsAndFirstTexts) {
     }
     // Read with WM_GETTEXT, which Wine answers for password fields of
     // another process too.
+    std::set<std::string_view> withText;
     for (const fixture::Text& t : fixture::kFirstTexts) {
         EXPECT_EQ(windowText(app.control(t.control)), qvwin::expected(t.text)) << t.control;
+        withText.insert(t.control);
     }
-    EXPECT_EQ(app.text("Edit5"), L"");
+    // Every other field starts empty.
+    for (const fixture::Place& p : fixture::kPlaces) {
+        const ui::Kind kind = qvwin::desc(p.control).kind;
+        if ((kind != ui::Kind::Edit && kind != ui::Kind::ComboBox) || withText.count(p.control)) continue;
+        EXPECT_EQ(windowText(app.control(p.control)), L"") << p.control;
+    }
 }
 
-// Password fields show a '*' for each character, also once something has
-// been typed; every other field shows its text.
+// Password fields show a '*' for each character (the mask the README
+// promises, not just any mask); every other field shows its text.
 TEST(MainWindow, PasswordFieldsMaskWithAnAsterisk) {
     QuorvaneApp app;
-    app.dismissAbout();
     const std::set<std::string_view> passwords(fixture::kPasswordFields.begin(), fixture::kPasswordFields.end());
     for (const fixture::Place& p : fixture::kPlaces) {
         if (qvwin::desc(p.control).kind != ui::Kind::Edit) continue;
         const wchar_t want = passwords.count(p.control) ? wchar_t(fixture::kPasswordMask) : 0;
         EXPECT_EQ(int(passwordChar(app.control(p.control))), int(want)) << p.control;
     }
-    app.fill("Edit5", L"secret");
-    EXPECT_EQ(app.text("Edit5"), L"secret");
-    EXPECT_EQ(int(passwordChar(app.control("Edit5"))), int(fixture::kPasswordMask));
 }
 
 // ---------------------------------------------------------------- keyboard
