@@ -1,16 +1,28 @@
-// The main window's description: names, keyboard order, rows and fields.
+// The main window's and the About box's descriptions against the test
+// fixture: captions, prefixes, headings, places, the keyboard order; and the
+// rules that tie rows and fields together.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "panel/commands.h"
 #include "panel/form1_desc.h"
 #include "shell/unit2_desc.h"
+#include "tests/fixtures/user_visible.h"
 
 namespace {
 
 using panel::kForm1;
+
+const ui::ControlDesc& control(const ui::FormDesc& form, std::string_view name) {
+    const ui::ControlDesc* c = ui::findControl(form, name);
+    if (!c) throw std::runtime_error("no control named " + std::string(name));
+    return *c;
+}
 
 TEST(Form1Description, NamesAreUnique) {
     for (const ui::FormDesc* form : {&panel::kForm1, &shell::kAboutBox}) {
@@ -20,21 +32,77 @@ TEST(Form1Description, NamesAreUnique) {
 }
 
 TEST(Form1Description, TabWalksTheControlsInTheKeyboardOrder) {
-    const std::vector<std::string_view> order = {
-        "Button5", "Edit3", "Edit5", "Edit7", "Edit9", "Edit11", "Edit13", "Edit15", "Edit17", "Edit19",
-        "Button1", "Button2", "Button14", "Button15", "Button16", "Button17", "Button18", "Button19", "Button6",
-        "Button7", "Button8", "Button9", "Edit22", "Edit24", "Button10", "Edit27", "Edit28", "Edit30", "Edit31",
-        "Edit33", "Edit34", "Button13", "Edit36", "Edit38", "Edit40", "Button22", "Edit45", "Button24", "Edit47",
-        "ComboBox43", "ComboBox44", "Button25", "Button20", "Button21", "Button4", "Button23"};
     std::vector<std::string_view> tabStops;
     for (const ui::ControlDesc& c : kForm1.controls) {
         if (c.tabStop()) tabStops.push_back(c.name);
     }
-    EXPECT_EQ(tabStops, order);
+    EXPECT_EQ(tabStops, std::vector<std::string_view>(fixture::kKeyboardOrder.begin(), fixture::kKeyboardOrder.end()));
+}
+
+// Each row's button caption, its hidden prefix text, and the fields the
+// command table types after it. Keyed by caption: two rows swapped fail.
+TEST(Form1Description, EveryRowHasItsCaptionPrefixAndFields) {
+    ASSERT_EQ(panel::kCommandRows.size(), fixture::kCommandRows.size());
+    for (const fixture::CommandRow& want : fixture::kCommandRows) {
+        SCOPED_TRACE(want.caption);
+        const ui::ControlDesc& button = control(kForm1, want.button);
+        EXPECT_EQ(button.kind, ui::Kind::Button);
+        EXPECT_EQ(button.text, fixture::utf16(want.caption));
+        const ui::ControlDesc& prefix = control(kForm1, want.prefixField);
+        EXPECT_TRUE(prefix.hidden());
+        EXPECT_EQ(prefix.text, fixture::utf16(want.prefix));
+
+        const panel::CommandRow* row = panel::findCommandRow(want.button);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->prefixField, want.prefixField);
+        EXPECT_EQ(row->argumentFields, want.fields);
+    }
+}
+
+TEST(Form1Description, HeadingsAndFirstTexts) {
+    for (const fixture::Text& t : fixture::kHeadings) {
+        EXPECT_EQ(control(kForm1, t.control).kind, ui::Kind::Label) << t.control;
+        EXPECT_EQ(control(kForm1, t.control).text, fixture::utf16(t.text)) << t.control;
+    }
+    std::set<std::string_view> withText;
+    for (const fixture::Text& t : fixture::kFirstTexts) {
+        EXPECT_EQ(control(kForm1, t.control).text, fixture::utf16(t.text)) << t.control;
+        withText.insert(t.control);
+    }
+    // Every other field starts empty.
+    for (const ui::ControlDesc& c : kForm1.controls) {
+        if (c.hidden() || (c.kind != ui::Kind::Edit && c.kind != ui::Kind::ComboBox) || withText.count(c.name)) continue;
+        EXPECT_EQ(c.text, u"") << c.name;
+    }
+    EXPECT_EQ(control(kForm1, fixture::kHintBar.control).text, fixture::utf16(fixture::kBackgroundHint));
+}
+
+// Every visible control at its place, and no visible control the fixture
+// does not know.
+TEST(Form1Description, EveryVisibleControlAtItsPlace) {
+    std::set<std::string_view> placed;
+    for (const fixture::Place& p : fixture::kPlaces) {
+        const ui::ControlDesc& c = control(kForm1, p.control);
+        EXPECT_FALSE(c.hidden()) << p.control;
+        EXPECT_EQ((std::array{c.left, c.top, c.width, c.height}), (std::array{p.left, p.top, p.width, p.height}))
+            << p.control;
+        placed.insert(p.control);
+    }
+    placed.insert(fixture::kHintBar.control);
+    for (const ui::ControlDesc& c : kForm1.controls) {
+        if (!c.hidden()) {
+            EXPECT_TRUE(placed.count(c.name)) << c.name << " is not in the fixture";
+        }
+    }
+    const ui::ControlDesc& bar = control(kForm1, fixture::kHintBar.control);
+    EXPECT_TRUE(bar.flags & ui::kAlignBottom);
+    EXPECT_EQ(bar.height, fixture::kHintBar.height);
+    EXPECT_EQ(kForm1.scrollWidth, fixture::kHintBar.scrollWidth);
+    EXPECT_EQ(kForm1.scrollHeight, fixture::kHintBar.scrollHeight);
 }
 
 TEST(Form1Description, WindowAsDesigned) {
-    EXPECT_EQ(kForm1.caption, u"[Quorvane] By Telmiro");
+    EXPECT_EQ(kForm1.caption, fixture::utf16(fixture::kMainCaption));
     EXPECT_EQ(kForm1.left, 54);
     EXPECT_EQ(kForm1.top, 110);
     EXPECT_EQ(kForm1.width, 647);
@@ -80,9 +148,28 @@ TEST(Form1Description, PasswordFieldsAreMaskedAndSecondFieldsStartWithASpace) {
     for (const ui::ControlDesc& c : kForm1.controls) {
         if (c.flags & ui::kPassword) masked.insert(c.name);
     }
-    EXPECT_EQ(masked, (std::set<std::string_view>{"Edit3", "Edit5", "Edit7", "Edit28", "Edit31", "Edit34"}));
+    EXPECT_EQ(masked, std::set<std::string_view>(fixture::kPasswordFields.begin(), fixture::kPasswordFields.end()));
     for (const char* name : {"Edit28", "Edit31", "Edit34", "Edit45"}) {
         EXPECT_EQ(ui::findControl(kForm1, name)->text, u" ") << name;
+    }
+}
+
+TEST(AboutBoxDescription, CaptionButtonAndTexts) {
+    EXPECT_EQ(shell::kAboutBox.caption, fixture::utf16(fixture::kAboutCaption));
+    EXPECT_EQ(shell::kAboutBox.width, fixture::kAboutWidth);
+    EXPECT_EQ(shell::kAboutBox.height, fixture::kAboutHeight);
+    const ui::ControlDesc& ok = control(shell::kAboutBox, fixture::kAboutButtonPlace.control);
+    EXPECT_EQ(ok.text, fixture::utf16(fixture::kAboutButton));
+    const fixture::Place& p = fixture::kAboutButtonPlace;
+    EXPECT_EQ((std::array{ok.left, ok.top, ok.width, ok.height}), (std::array{p.left, p.top, p.width, p.height}));
+    for (const fixture::AboutText& t : fixture::kAboutTexts) {
+        const std::u16string_view text = control(shell::kAboutBox, t.control).text;
+        const std::u16string want = fixture::utf16(t.text);
+        if (t.whole) {
+            EXPECT_EQ(text, want) << t.control;
+        } else {
+            EXPECT_TRUE(text.starts_with(want) && text.size() > want.size()) << t.control;
+        }
     }
 }
 

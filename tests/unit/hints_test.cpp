@@ -1,5 +1,6 @@
-// The hint texts and messages: every one fits code page 1253 with the
-// byte length the bar was designed for.
+// The hint texts and messages against the texts written out in the test
+// fixture: every letter, the handler each one belongs to, and the length in
+// code page 1253 that the bar was designed for.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "panel/hints.h"
+#include "tests/fixtures/user_visible.h"
 
 namespace {
 
@@ -22,37 +24,52 @@ std::optional<std::size_t> cp1253Length(std::u16string_view text) {
     return n;
 }
 
-TEST(Hints, EveryHandlerHasItsTextOfTheDesignedLength) {
-    struct Case {
-        const char* handler;
-        std::size_t bytes;
-    };
-    const Case cases[] = {
-        {"Button5MouseMove", 56},  {"Button1MouseMove", 66},  {"Button2MouseMove", 68},  {"Button14MouseMove", 118},
-        {"Button15MouseMove", 66}, {"Button16MouseMove", 66}, {"Button17MouseMove", 103}, {"Button18MouseMove", 86},
-        {"Button7MouseMove", 80},  {"Button8MouseMove", 31},  {"Button9MouseMove", 38},  {"Button10MouseMove", 97},
-        {"Button4MouseMove", 105}, {"Button23MouseMove", 103}, {"Button19MouseMove", 108}, {"Button6MouseMove", 24},
-        {"Button24MouseMove", 66}, {"Button13MouseMove", 48}, {"Button22MouseMove", 35}, {"Button25MouseMove", 57},
-        {"Button20MouseMove", 114}, {"Button21MouseMove", 102}, {"Image1MouseMove", 28}, {"FormMouseMove", 1},
-    };
-    ASSERT_EQ(std::size(cases), panel::kHints.size());
-    for (const Case& c : cases) {
-        const std::u16string_view text = panel::hintFor(c.handler);
-        EXPECT_EQ(cp1253Length(text), c.bytes) << c.handler;
+std::string handlerOf(std::string_view control) { return std::string(control) + "MouseMove"; }
+
+// The fixture itself: every text is Greek that code page 1253 holds, with
+// the designed length. Catches a letter dropped or mistyped into a
+// character of another script while the fixture is edited.
+TEST(HintFixture, TextsFitCodePage1253WithTheirDesignedLengths) {
+    for (const fixture::CommandRow& row : fixture::kCommandRows) {
+        EXPECT_EQ(cp1253Length(fixture::utf16(row.hint)), row.hintBytes) << row.caption;
     }
-    EXPECT_EQ(panel::hintFor("FormMouseMove"), u" ");
+    EXPECT_EQ(cp1253Length(fixture::utf16(fixture::kIconHint)), fixture::kIconHintBytes);
+    EXPECT_EQ(cp1253Length(fixture::utf16(fixture::kMsgStartClientFirst)), fixture::kMsgStartClientFirstBytes);
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgNotActivated)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgFocusLost)));
+}
+
+TEST(HintFixture, Utf16RefusesMalformedText) {
+    EXPECT_EQ(fixture::utf16("aδ€😀"), u"aδ€😀");
+    for (const char* bad : {"\x80", "\xCE", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xCE\x41"}) {
+        EXPECT_THROW(fixture::utf16(bad), std::invalid_argument) << bad;
+    }
+}
+
+// Each button shows exactly its own text: a wrong letter, or two hints of
+// the same length swapped between buttons, fails here.
+TEST(Hints, EachButtonTheIconAndTheBackgroundShowTheirText) {
+    for (const fixture::CommandRow& row : fixture::kCommandRows) {
+        EXPECT_EQ(panel::hintFor(handlerOf(row.button)), fixture::utf16(row.hint)) << row.caption;
+    }
+    EXPECT_EQ(panel::hintFor(handlerOf(fixture::kIcon)), fixture::utf16(fixture::kIconHint));
+    EXPECT_EQ(panel::hintFor("FormMouseMove"), fixture::utf16(fixture::kBackgroundHint));
     EXPECT_TRUE(panel::hintFor("Edit3MouseMove").empty());
 }
 
-TEST(Hints, HandlersAreUnique) {
-    std::set<std::string_view> handlers;
-    for (const panel::Hint& h : panel::kHints) EXPECT_TRUE(handlers.insert(h.handler).second) << h.handler;
+// No hint beyond those: 22 buttons, the icon, the background, once each.
+TEST(Hints, NoOtherOrRepeatedHandlers) {
+    std::set<std::string> expected = {handlerOf(fixture::kIcon), "FormMouseMove"};
+    for (const fixture::CommandRow& row : fixture::kCommandRows) expected.insert(handlerOf(row.button));
+    std::multiset<std::string> handlers;
+    for (const panel::Hint& h : panel::kHints) handlers.insert(std::string(h.handler));
+    EXPECT_EQ(handlers, std::multiset<std::string>(expected.begin(), expected.end()));
 }
 
-TEST(Messages, AreGreekInCodePage1253) {
-    EXPECT_EQ(cp1253Length(panel::kMsgStartClientFirst), 34u);
-    EXPECT_TRUE(cp1253Length(panel::kMsgNotActivated));
-    EXPECT_TRUE(cp1253Length(panel::kMsgFocusLost));
+TEST(Messages, MatchTheFixture) {
+    EXPECT_EQ(panel::kMsgStartClientFirst, fixture::utf16(fixture::kMsgStartClientFirst));
+    EXPECT_EQ(panel::kMsgNotActivated, fixture::utf16(fixture::kMsgNotActivated));
+    EXPECT_EQ(panel::kMsgFocusLost, fixture::utf16(fixture::kMsgFocusLost));
 }
 
 }  // namespace

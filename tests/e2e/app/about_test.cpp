@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "shell/unit2_desc.h"
 #include "window_support.h"
 
 using namespace e2e;
@@ -13,7 +16,14 @@ using qve2e::QuorvaneApp;
 
 namespace {
 
-HWND okButton(HWND box) { return GetDlgItem(box, ui::kFirstControlId); }  // the box's first control
+// A control of an About box by its name.
+HWND aboutControl(HWND box, std::string_view name) {
+    const int id = ui::controlId(shell::kAboutBox, name);
+    if (id < 0) throw std::runtime_error("no About box control named " + std::string(name));
+    return GetDlgItem(box, id);
+}
+
+HWND okButton(HWND box) { return aboutControl(box, fixture::kAboutButtonPlace.control); }
 
 std::vector<HWND> aboutBoxes(QuorvaneApp& app) {
     std::vector<HWND> boxes;
@@ -27,16 +37,24 @@ TEST(AboutBox, AtStartOneBoxCentredBehindTheMainWindow) {
     const std::vector<HWND> boxes = aboutBoxes(app);
     ASSERT_EQ(boxes.size(), 1u);
     const HWND box = boxes[0];
-    EXPECT_EQ(windowText(box), L"About");
+    EXPECT_EQ(windowText(box), qvwin::expected(fixture::kAboutCaption));
     EXPECT_EQ(GetWindow(box, GW_OWNER), app.owner());
 
     const RECT client = clientRect(box);
-    EXPECT_EQ(client.right, 330);
-    EXPECT_EQ(client.bottom, 238);
+    EXPECT_EQ(client.right, fixture::kAboutWidth);
+    EXPECT_EQ(client.bottom, fixture::kAboutHeight);
     const RECT r = windowRect(box);
     EXPECT_LE(std::abs((r.left + r.right) - GetSystemMetrics(SM_CXSCREEN)), 4) << "not centred across";
     EXPECT_LE(std::abs((r.top + r.bottom) - GetSystemMetrics(SM_CYSCREEN)), 4) << "not centred down";
-    EXPECT_EQ(windowText(okButton(box)), L"OK");
+    EXPECT_EQ(windowText(okButton(box)), qvwin::expected(fixture::kAboutButton));
+    for (const fixture::AboutText& t : fixture::kAboutTexts) {
+        const std::wstring text = windowText(aboutControl(box, t.control)), want = qvwin::expected(t.text);
+        if (t.whole) {
+            EXPECT_EQ(text, want) << t.control;
+        } else {
+            EXPECT_TRUE(text.starts_with(want) && text.size() > want.size()) << t.control << ": " << narrow(text);
+        }
+    }
 
     // Z-order, topmost first: the main window lies above the box.
     const std::vector<HWND> order = topLevelWindows(app.process().pid());

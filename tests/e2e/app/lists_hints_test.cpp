@@ -165,27 +165,26 @@ TEST(MemoLists, AnOpenListShowsAtMostEightItems) {
 
 // ---------------------------------------------------------------- hint bar
 
+// Over each button the bar shows that button's own text, letter for letter,
+// as the fixture has it; the button shows its caption.
 TEST(HintBar, EachButtonTheIconAndTheBackground) {
     QuorvaneApp app;
     app.dismissAbout();
-    int buttons = 0;
-    for (const ui::ControlDesc& d : panel::kForm1.controls) {
-        if (d.kind != ui::Kind::Button || d.hidden()) continue;
-        SCOPED_TRACE(std::string(d.name));
-        const POINT c = centerOf(app.control(d.name));
+    for (const fixture::CommandRow& row : fixture::kCommandRows) {
+        SCOPED_TRACE(row.caption);
+        const HWND button = app.control(row.button);
+        EXPECT_EQ(windowText(button), qvwin::expected(row.caption));
+        const POINT c = centerOf(button);
         mouseMoveTo(c.x, c.y);
-        EXPECT_TRUE(qvwin::waitHint(app, qvwin::buttonHint(d.name))) << narrow(qvwin::hintBarText(app));
-        ++buttons;
+        EXPECT_TRUE(qvwin::waitHint(app, qvwin::expected(row.hint))) << narrow(qvwin::hintBarText(app));
     }
-    EXPECT_EQ(buttons, 22);
 
-    const POINT icon = centerOf(app.control("Image1"));
+    const POINT icon = centerOf(app.control(fixture::kIcon));
     mouseMoveTo(icon.x, icon.y);
-    EXPECT_TRUE(qvwin::waitHint(app, qvwin::hint("Image1MouseMove"))) << narrow(qvwin::hintBarText(app));
-    EXPECT_EQ(qvwin::hintBarText(app), L"Πληροφορίες για το πρόγραμμα");
+    EXPECT_TRUE(qvwin::waitHint(app, qvwin::expected(fixture::kIconHint))) << narrow(qvwin::hintBarText(app));
 
     qvwin::moveToClient(app.form(), 600, 100);  // bare window
-    EXPECT_TRUE(qvwin::waitHint(app, L" ")) << narrow(qvwin::hintBarText(app));
+    EXPECT_TRUE(qvwin::waitHint(app, qvwin::expected(fixture::kBackgroundHint))) << narrow(qvwin::hintBarText(app));
 }
 
 // Fields, lists, labels and the bar itself leave the hint as it is.
@@ -243,7 +242,7 @@ TEST(HintBar, TheStripBetweenRegisterAndItsFieldBlanksIt) {
         const POINT strip = qvwin::screenPoint(app.form(), x, 44);
         qvwin::glideTo(strip.x, from.y);
         ASSERT_EQ(WindowFromPoint(strip), app.form());
-        EXPECT_TRUE(qvwin::waitHint(app, L" ")) << narrow(qvwin::hintBarText(app));
+        EXPECT_TRUE(qvwin::waitHint(app, qvwin::expected(fixture::kBackgroundHint))) << narrow(qvwin::hintBarText(app));
     }
 }
 

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/unit2_desc.h"
 #include "ui/scaling.h"
 #include "window_support.h"
 
@@ -74,7 +73,7 @@ TEST_F(Dpi120, TheWindowKeepsItsSizeAndPlaceAndScrolls) {
 
     // Scrolled to the end, the far corner of the scaled area is in view.
     const RECT client = clientRect(app.form());
-    const ui::Rect range = scaled(0, 0, panel::kForm1.scrollWidth, panel::kForm1.scrollHeight);
+    const ui::Rect range = scaled(0, 0, fixture::kHintBar.scrollWidth, fixture::kHintBar.scrollHeight);
     ASSERT_GT(range.right, client.right);
     ASSERT_GT(range.bottom, client.bottom);
     qvwin::send(app.form(), WM_VSCROLL, SB_BOTTOM, 0);
@@ -86,13 +85,11 @@ TEST_F(Dpi120, TheWindowKeepsItsSizeAndPlaceAndScrolls) {
 
 TEST_F(Dpi120, ControlsAreScaledByTheTextHeight) {
     QuorvaneApp app;
-    int checked = 0;
-    for (const ui::ControlDesc& d : panel::kForm1.controls) {
-        if (d.hidden()) continue;
-        SCOPED_TRACE(std::string(d.name));
-        const RECT r = rectInParent(app.control(d.name));
-        RECT want = toRect(scaled(d.left, d.top, d.width, d.height));
-        switch (d.kind) {
+    for (const fixture::Place& p : fixture::kPlaces) {
+        SCOPED_TRACE(std::string(p.control));
+        const RECT r = rectInParent(app.control(p.control));
+        RECT want = toRect(scaled(p.left, p.top, p.width, p.height));
+        switch (qvwin::desc(p.control).kind) {
             case ui::Kind::Label:  // sizes itself to its (larger) text
                 want.right = want.left + (r.right - r.left);
                 want.bottom = want.top + (r.bottom - r.top);
@@ -100,19 +97,16 @@ TEST_F(Dpi120, ControlsAreScaledByTheTextHeight) {
             case ui::Kind::ComboBox:  // closed height: ClosedComboBoxesScale
                 want.bottom = want.top + (r.bottom - r.top);
                 break;
-            case ui::Kind::Panel: {  // along the bottom of the scaled area, as wide as it
-                const ui::Rect range = scaled(0, 0, panel::kForm1.scrollWidth, panel::kForm1.scrollHeight);
-                const int h = ui::mulDiv(d.height, th_, 13);
-                want = RECT{0, range.bottom - h, range.right, range.bottom};
-                break;
-            }
             default:
                 break;
         }
         EXPECT_EQ(str(r), str(want));
-        ++checked;
     }
-    EXPECT_EQ(checked, 51);
+    // The hint bar: along the bottom of the scaled area, as wide as it.
+    const fixture::HintBar& bar = fixture::kHintBar;
+    const ui::Rect range = scaled(0, 0, bar.scrollWidth, bar.scrollHeight);
+    const int h = ui::mulDiv(bar.height, th_, 13);
+    EXPECT_EQ(str(rectInParent(app.control(bar.control))), str(RECT{0, range.bottom - h, range.right, range.bottom}));
 }
 
 TEST_F(Dpi120, ClosedComboBoxesScale) {
@@ -133,13 +127,14 @@ TEST_F(Dpi120, TheAboutBoxScalesAndStaysCentred) {
     QuorvaneApp app;
     const HWND box = app.aboutBox();
     ASSERT_NE(box, nullptr);
-    const ui::Rect client = scaled(0, 0, shell::kAboutBox.width, shell::kAboutBox.height);
+    const ui::Rect client = scaled(0, 0, fixture::kAboutWidth, fixture::kAboutHeight);
     EXPECT_EQ(str(clientRect(box)), str(toRect(client)));
     const RECT r = windowRect(box);
     EXPECT_LE(std::abs((r.left + r.right) - GetSystemMetrics(SM_CXSCREEN)), 4);
     EXPECT_LE(std::abs((r.top + r.bottom) - GetSystemMetrics(SM_CYSCREEN)), 4);
     const RECT ok = rectInParent(GetDlgItem(box, ui::kFirstControlId));
-    EXPECT_EQ(str(ok), str(toRect(scaled(119, 196, 75, 25))));
+    const fixture::Place& p = fixture::kAboutButtonPlace;
+    EXPECT_EQ(str(ok), str(toRect(scaled(p.left, p.top, p.width, p.height))));
 }
 
 }  // namespace

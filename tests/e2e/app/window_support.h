@@ -1,5 +1,7 @@
 // Helpers shared by the main-window and About-box tests: where things are in
 // the main window's client area, what the hint bar shows, and input barriers.
+// Expected texts come from the test fixture (tests/fixtures), never from the
+// program's own tables.
 //
 // An input barrier proves that the program has handled every input event
 // sent before it: keyboard and mouse events reach a thread through one input
@@ -18,20 +20,22 @@
 
 #include "harness.h"
 #include "panel/form1_desc.h"
-#include "panel/hints.h"
 #include "quorvane_app.h"
+#include "tests/fixtures/user_visible.h"
 
 namespace qvwin {
 
 inline std::wstring wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
-// The hint a mouse-move handler shows, e.g. hint("Button5MouseMove").
-inline std::wstring hint(std::string_view handler) {
-    const std::u16string_view text = panel::hintFor(handler);
-    if (text.empty()) throw std::runtime_error("no hint for " + std::string(handler));
-    return wide(text);
+// A text of the fixture as the window shows it.
+inline std::wstring expected(std::string_view utf8) { return wide(fixture::utf16(utf8)); }
+
+// The hint the bar shows over a command button, e.g. buttonHint("Button5").
+inline std::wstring buttonHint(std::string_view button) {
+    const fixture::CommandRow* row = fixture::rowOfButton(button);
+    if (!row) throw std::runtime_error("no command button " + std::string(button));
+    return expected(row->hint);
 }
-inline std::wstring buttonHint(std::string_view button) { return hint(std::string(button) + "MouseMove"); }
 
 inline const ui::ControlDesc& desc(std::string_view name) {
     const ui::ControlDesc* d = ui::findControl(panel::kForm1, name);

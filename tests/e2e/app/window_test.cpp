@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,41 +25,39 @@ std::string str(const RECT& r) {
 TEST(MainWindow, PlaceCaptionAndOwner) {
     QuorvaneApp app;
     EXPECT_EQ(str(windowRect(app.form())), "54,110 647x362");
-    EXPECT_EQ(windowText(app.form()), L"[Quorvane] By Telmiro");
+    EXPECT_EQ(windowText(app.form()), qvwin::expected(fixture::kMainCaption));
     ASSERT_NE(app.owner(), nullptr);
-    EXPECT_EQ(windowText(app.owner()), L"Quorvane");
+    EXPECT_EQ(windowText(app.owner()), qvwin::expected(fixture::kAppTitle));
     EXPECT_FALSE(IsZoomed(app.form()));
 }
 
-TEST(MainWindow, EveryVisibleControlLiesWhereTheDescriptionPutsIt) {
+TEST(MainWindow, EveryVisibleControlLiesAtItsPlace) {
     QuorvaneApp app;
-    const RECT client = clientRect(app.form());
-    int checked = 0;
-    for (const ui::ControlDesc& d : panel::kForm1.controls) {
-        if (d.hidden()) continue;
-        SCOPED_TRACE(std::string(d.name));
-        const HWND h = app.control(d.name);
+    for (const fixture::Place& p : fixture::kPlaces) {
+        SCOPED_TRACE(std::string(p.control));
+        const HWND h = app.control(p.control);
         EXPECT_TRUE(isVisible(h));
         const RECT r = rectInParent(h);
-        RECT want{d.left, d.top, d.left + d.width, d.top + d.height};
-        switch (d.kind) {
+        RECT want{p.left, p.top, p.left + p.width, p.top + p.height};
+        switch (qvwin::desc(p.control).kind) {
             case ui::Kind::Label:  // sizes itself to its text
-                want.right = d.left + (r.right - r.left);
-                want.bottom = d.top + (r.bottom - r.top);
+                want.right = p.left + (r.right - r.left);
+                want.bottom = p.top + (r.bottom - r.top);
                 break;
             case ui::Kind::ComboBox:  // closed height: see ClosedComboBoxesAre21High
-                want.bottom = d.top + (r.bottom - r.top);
-                break;
-            case ui::Kind::Panel:  // the hint bar: along the bottom, full width
-                want = RECT{0, client.bottom - 17, client.right, client.bottom};
+                want.bottom = p.top + (r.bottom - r.top);
                 break;
             default:
                 break;
         }
         EXPECT_EQ(str(r), str(want));
-        ++checked;
     }
-    EXPECT_EQ(checked, 51);
+    // The hint bar: along the bottom, full width.
+    const RECT client = clientRect(app.form());
+    const HWND bar = app.control(fixture::kHintBar.control);
+    EXPECT_TRUE(isVisible(bar));
+    EXPECT_EQ(str(rectInParent(bar)),
+              str(RECT{0, client.bottom - fixture::kHintBar.height, client.right, client.bottom}));
 }
 
 // A closed drop-down list is as high as an edit field (21), as designed.
@@ -71,30 +70,54 @@ TEST(MainWindow, ClosedComboBoxesAre21High) {
     }
 }
 
-TEST(MainWindow, HiddenControlsPasswordFieldsAndFirstTexts) {
+// What the window shows and hides: the locate button, the handle field and
+// the command prefixes (each holding its prefix) are hidden; every other
+// control shows.
+TEST(MainWindow, HiddenControlsHoldThePrefixes) {
     QuorvaneApp app;
-    const std::vector<std::string> passwords = {"Edit3", "Edit5", "Edit7", "Edit28", "Edit31", "Edit34"};
-    int hidden = 0;
-    for (const ui::ControlDesc& d : panel::kForm1.controls) {
-        SCOPED_TRACE(std::string(d.name));
-        const HWND h = app.control(d.name);
-        const bool shouldHide = d.name == "Button3" || d.name == "Edit1" ||
-                                (d.kind == ui::Kind::Edit && d.text.starts_with(u"/"));
-        EXPECT_EQ(isVisible(h), !shouldHide);
-        hidden += shouldHide;
-        if (d.kind != ui::Kind::Edit || shouldHide) continue;
-        const bool password = std::find(passwords.begin(), passwords.end(), d.name) != passwords.end();
-        if (password) EXPECT_NE(passwordChar(h), 0);
-        else EXPECT_EQ(passwordChar(h), 0);
+    std::set<std::string_view> hidden = {"Button3", "Edit1"};
+    for (const fixture::CommandRow& row : fixture::kCommandRows) {
+        hidden.insert(row.prefixField);
+        // Read with WM_GETTEXT, which reaches hidden fields of another
+        // process too.
+        EXPECT_EQ(windowText(app.control(row.prefixField)), qvwin::expected(row.prefix)) << row.caption;
     }
-    EXPECT_EQ(hidden, 24);  // the locate button, the handle field, 22 prefixes
+    for (const ui::ControlDesc& d : panel::kForm1.controls) {
+        EXPECT_EQ(isVisible(app.control(d.name)), !hidden.count(d.name)) << d.name;
+    }
+}
+
+// The headings, and the fields that do not start empty.
+TEST(MainWindow, HeadingsAndFirstTexts) {
+    QuorvaneApp app;
+    for (const fixture::Text& t : fixture::kHeadings) {
+        EXPECT_EQ(windowText(app.control(t.control)), qvwin::expected(t.text)) << t.control;
+    }
     // Read with WM_GETTEXT, which Wine answers for password fields of
     // another process too.
-    for (const char* name : {"Edit28", "Edit31", "Edit34", "Edit45"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(windowText(app.control(name)), L" ");
+    std::set<std::string_view> withText;
+    for (const fixture::Text& t : fixture::kFirstTexts) {
+        EXPECT_EQ(windowText(app.control(t.control)), qvwin::expected(t.text)) << t.control;
+        withText.insert(t.control);
     }
-    EXPECT_EQ(app.text("Edit5"), L"");
+    // Every other field starts empty.
+    for (const fixture::Place& p : fixture::kPlaces) {
+        const ui::Kind kind = qvwin::desc(p.control).kind;
+        if ((kind != ui::Kind::Edit && kind != ui::Kind::ComboBox) || withText.count(p.control)) continue;
+        EXPECT_EQ(windowText(app.control(p.control)), L"") << p.control;
+    }
+}
+
+// Password fields show a '*' for each character (the mask the README
+// promises, not just any mask); every other field shows its text.
+TEST(MainWindow, PasswordFieldsMaskWithAnAsterisk) {
+    QuorvaneApp app;
+    const std::set<std::string_view> passwords(fixture::kPasswordFields.begin(), fixture::kPasswordFields.end());
+    for (const fixture::Place& p : fixture::kPlaces) {
+        if (qvwin::desc(p.control).kind != ui::Kind::Edit) continue;
+        const wchar_t want = passwords.count(p.control) ? wchar_t(fixture::kPasswordMask) : 0;
+        EXPECT_EQ(int(passwordChar(app.control(p.control))), int(want)) << p.control;
+    }
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -113,15 +136,18 @@ TEST(Keyboard, TabAndShiftTabAroundEdit19) {
     }
 }
 
-TEST(Keyboard, TabVisitsTheControlsInTableOrderAndWraps) {
+TEST(Keyboard, TabVisitsTheControlsInTheKeyboardOrderAndWraps) {
     QuorvaneApp app;
     app.dismissAbout();
-    ASSERT_TRUE(qvwin::focusByClick(app, "Edit3"));
+    // Onto the first control (a button: a click would run it) from the
+    // second, then all the way round to it again.
+    const auto& order = fixture::kKeyboardOrder;
+    ASSERT_TRUE(qvwin::focusByClick(app, order[1]));
     pressKey(VK_TAB, kShift);
-    ASSERT_TRUE(qvwin::waitFocus(app, "Button5")) << qvwin::focusedName(app);
+    ASSERT_TRUE(qvwin::waitFocus(app, order[0])) << qvwin::focusedName(app);
 
     std::vector<std::string> expected, visited;
-    for (size_t i = 1; i <= 46; ++i) expected.emplace_back(panel::kForm1Controls[i % 46].name);
+    for (size_t i = 1; i <= order.size(); ++i) expected.emplace_back(order[i % order.size()]);
     for (const std::string& next : expected) {
         pressKey(VK_TAB);
         qvwin::waitFocus(app, next);
