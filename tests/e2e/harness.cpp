@@ -199,15 +199,15 @@ Process::Process(const std::wstring& exe, const std::vector<std::wstring>& args,
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = WORD(show);
     PROCESS_INFORMATION pi{};
-    // Wine now and then fails a start with ERROR_INTERNAL_ERROR while the
-    // previous test's processes are still being torn down; try again.
+    // Wine now and then refuses a start with ERROR_INTERNAL_ERROR while the
+    // previous test's processes are still being torn down: wait until it
+    // takes the start (or refuses it for another reason).
     bool started = false;
-    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
-        if (attempt > 0) waitFor([] { return false; }, Ms(200));
+    waitFor([&] {
         started = CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
                                  nullptr, &si, &pi) != FALSE;
-        if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
-    }
+        return started || GetLastError() != ERROR_INTERNAL_ERROR;
+    }, Ms(5000));
     if (!started) fail("cannot start " + narrow(path));
     // In the job before it runs, so it cannot outlive a test that crashes
     // or is killed on timeout: a left-over "mirc32" window would be found

@@ -38,6 +38,10 @@ const LocaleCase kCases[] = {
     {"de", "EmailWithAt", "Button16", {{"Edit13", L"a@b.de"}}, L"/nickserv set email a@b.de"},
     {"de", "PasswordWithAltGrCharacters", "Button1", {{"Edit5", L"Zy@€\\{[]}~|µ²ß"}},
      L"/nickserv id Zy@€\\{[]}~|µ²ß"},
+    // '^' and '´' are dead keys on a German keyboard, '`' is the dead key
+    // reached with Shift: typed as keys they would merge with the letter
+    // after them.
+    {"de", "DeadKeyCharacters", "Button1", {{"Edit5", L"^e`a´o^"}}, L"/nickserv id ^e`a´o^"},
     // On a Greek keyboard the Latin letters of the command have no key.
     {"el", "GreekMemo", "Button13", {{"Edit36", L"Γιώργος"}, {"Edit45", L"Καλημέρα, τι κάνεις; Ψάρι ΑΒΓ"}},
      L"/memoserv send Γιώργος Καλημέρα, τι κάνεις; Ψάρι ΑΒΓ"},

@@ -56,9 +56,13 @@ void QuorvaneApp::dismissAbout() {
 }
 
 // Clicks into a field (once it is under the cursor) and waits until it has
-// the focus and its window is the foreground window, so keys go to it.
+// the focus and its window is the foreground window, so keys go to it. The
+// window is brought to the front first and its activation waited for: under
+// Wine an activation still being handled can take the focus back from a
+// click that came right after it.
 static HWND focusField(const QuorvaneApp& app, std::string_view field) {
     const HWND h = app.control(field);
+    if (!e2e::activate(app.form())) throw std::runtime_error("the main window did not come to the front");
     e2e::clickCenter(h);
     if (e2e::waitFor([&] { return e2e::focusedWindow(app.form()) == h && e2e::foregroundWindow() == app.form(); }))
         return h;

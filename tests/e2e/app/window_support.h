@@ -89,16 +89,18 @@ inline bool waitHint(const qve2e::QuorvaneApp& app, const std::wstring& text, e2
 }
 
 // Barrier by mouse: moves over a command button and waits for its hint.
-// Moves again (a pixel off and back) when a move was not seen in time.
+// The button must first be the window under its middle (shown, enabled,
+// covered by nothing); then the cursor makes two real moves, to a pixel
+// beside the middle and onto it, so the button sees a move even when the
+// cursor was there already.
 inline void mouseBarrier(const qve2e::QuorvaneApp& app, std::string_view button = "Button22") {
-    const POINT c = e2e::centerOf(app.control(button));
-    bool seen = false;
-    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
-        if (attempt > 0) e2e::mouseMoveTo(c.x + 2, c.y + 1);
-        e2e::mouseMoveTo(c.x, c.y);
-        seen = waitHint(app, buttonHint(button), e2e::Ms(3000));
-    }
-    if (!seen)
+    const HWND h = app.control(button);
+    const POINT c = e2e::centerOf(h);
+    if (!e2e::waitFor([&] { return WindowFromPoint(c) == h; }))
+        throw std::runtime_error(std::string(button) + " is not under its middle (under it: " + describeAt(c) + ")");
+    e2e::mouseMoveTo(c.x + 2, c.y + 1);
+    e2e::mouseMoveTo(c.x, c.y);
+    if (!waitHint(app, buttonHint(button)))
         throw std::runtime_error("the hint bar did not follow the mouse onto " + std::string(button) + " (under it: " +
                                  describeAt(c) + ")");
 }
@@ -154,14 +156,13 @@ inline bool waitFocus(const qve2e::QuorvaneApp& app, std::string_view name) {
 }
 
 // Puts the focus into a field (or a combo box's edit part) with a click.
-// Clicks again if the focus does not arrive: under Wine an activation of
-// the window still being handled can take the focus back from a click that
-// came right after it.
+// The main window is brought to the front first and its activation waited
+// for: under Wine an activation still being handled can take the focus back
+// from a click that came right after it.
 inline testing::AssertionResult focusByClick(const qve2e::QuorvaneApp& app, std::string_view name) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        clickEditPart(app.control(name));
-        if (e2e::waitFor([&] { return focusedName(app) == name; }, e2e::Ms(2000))) return testing::AssertionSuccess();
-    }
+    if (!e2e::activate(app.form())) return testing::AssertionFailure() << "the main window did not come to the front";
+    clickEditPart(app.control(name));
+    if (e2e::waitFor([&] { return focusedName(app) == name; })) return testing::AssertionSuccess();
     POINT cursor{};
     GetCursorPos(&cursor);
     const HWND fg = e2e::foregroundWindow();
