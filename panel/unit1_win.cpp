@@ -135,7 +135,7 @@ void TForm1::RunCommand(ui::Control* Sender, std::string_view button) {
     // command lines never interleave.
     if (typing_) return;
     const CommandRow* row = findCommandRow(button);
-    if (!row) throw std::runtime_error("No command row for " + std::string(button));
+    if (!row) throw ui::Error("No command row for " + std::string(button));
 
     Button3Click(Sender);
     if (qv::handleFromText(control("Edit1").text()) == 0) return;
@@ -169,7 +169,7 @@ void TForm1::RunCommand(ui::Control* Sender, std::string_view button) {
             tell(kMsgFocusLost);
             break;
         case qv::TypeResult::Refused:
-            throw std::runtime_error("Windows did not accept the keystrokes; the command was not typed to the end");
+            throw ui::Error("Windows did not accept the keystrokes; the command was not typed to the end");
     }
 }
 
@@ -280,7 +280,7 @@ bool TForm1::onMessage(UINT msg, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& result) 
     static const UINT raise = RegisterWindowMessageW(L"QuorvaneTestRaiseError");
     if (msg == raise) {
         result = 0;
-        throw std::runtime_error("Test error raised on request");
+        throw ui::Error("Test error raised on request");
     }
 #else
     (void)msg;

@@ -2,7 +2,6 @@
 #include "ui/win32/form_win.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "ui/scaling.h"
 #include "ui/win32/app_win.h"
@@ -289,7 +288,7 @@ Control& Form::control(std::string_view name) {
     for (const auto& c : controls_) {
         if (c->name() == name) return *c;
     }
-    throw std::runtime_error("No control named " + std::string(name));
+    throw Error("No control named " + std::string(name));
 }
 
 Control* Form::controlById(int id) {
