@@ -2,6 +2,9 @@
 #include "ui/win32/form_win.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "ui/scaling.h"
 #include "ui/win32/app_win.h"
@@ -498,6 +501,17 @@ LRESULT CALLBACK Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
+#if defined(QV_TEST_HOOKS)
+    // Test builds only: lets the tests run out of memory inside a handler.
+    // An allocation no machine can satisfy, through the global operator new
+    // that every container uses (called by name, so it cannot be left out).
+    static const UINT outOfMemory = RegisterWindowMessageW(L"QuorvaneTestRunOutOfMemory");
+    if (msg == outOfMemory) {
+        void* huge = ::operator new(static_cast<std::size_t>(PTRDIFF_MAX) / 2);
+        ::operator delete(huge);
+        return 0;
+    }
+#endif
     LRESULT own = 0;
     if (onMessage(msg, wp, lp, own)) return own;
     switch (msg) {
