@@ -27,10 +27,10 @@
 // quietly. The end-to-end tests of the error box throw inside a handler and
 // run out of memory inside a handler, and expect the box.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <new>
-#include <string>
 #include <typeinfo>
 
 #include "ui/error.h"
@@ -64,30 +64,35 @@ void __throw_overflow_error(const char* s) { raise(s); }
 void __throw_underflow_error(const char* s) { raise(s); }
 
 // The message with its %s, %zu and %% filled in: the only conversions
-// libstdc++ passes here.
+// libstdc++ passes here. Cut at 255 bytes, as libstdc++'s own is at 512.
 void __throw_out_of_range_fmt(const char* fmt, ...) {
-    std::string message;
+    char message[256];
+    std::size_t n = 0;
+    const auto put = [&](char c) {
+        if (n + 1 < sizeof message) message[n++] = c;
+    };
     va_list args;
     va_start(args, fmt);
     for (const char* p = fmt; p && *p; ++p) {
-        if (*p != '%') {
-            message.push_back(*p);
-        } else if (p[1] == 's') {
-            const char* s = va_arg(args, const char*);
-            message += s ? s : "";
+        if (p[0] == '%' && p[1] == 's') {
+            for (const char* t = va_arg(args, const char*); t && *t; ++t) put(*t);
             ++p;
-        } else if (p[1] == 'z' && p[2] == 'u') {
-            message += std::to_string(va_arg(args, std::size_t));
+        } else if (p[0] == '%' && p[1] == 'z' && p[2] == 'u') {
+            char digits[24];
+            int k = 0;
+            for (std::size_t v = va_arg(args, std::size_t); k == 0 || v != 0; v /= 10) digits[k++] = static_cast<char>('0' + v % 10);
+            while (k > 0) put(digits[--k]);
             p += 2;
-        } else if (p[1] == '%') {
-            message.push_back('%');
+        } else if (p[0] == '%' && p[1] == '%') {
+            put('%');
             ++p;
         } else {
-            message.push_back(*p);
+            put(*p);
         }
     }
     va_end(args);
-    throw ui::Error(std::move(message));
+    message[n] = '\0';
+    raise(message);
 }
 
 }  // namespace std
