@@ -601,7 +601,9 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
 // Buttons are subclassed for their mouse moves.
 LRESULT CALLBACK Form::controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Control* c = controlOf(hwnd);
-    if (!c) return DefWindowProcW(hwnd, msg, wp, lp);
+    // Not (or no longer) one of a form's controls: the button's own class
+    // procedure, which subclassing a window leaves in place.
+    if (!c) return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, msg, wp, lp);
     const WNDPROC original = c->originalProc;
     if (msg == WM_MOUSEMOVE) {
         Form& form = c->form();
