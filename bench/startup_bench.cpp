@@ -1,12 +1,16 @@
 // Start-up benchmark: how long Quorvane takes from launch until its main
 // window is on the screen and painted, and how much memory it has used by
-// then, against bench/baseline_window.exe (one plain window of the same size)
-// measured the same way in the same run, the two alternating.
+// then, against two baselines measured the same way in the same run, all
+// three alternating:
+//   - the controls baseline (bench/baseline_controls.exe): the same visible
+//     controls, fonts and About box made by plain Win32 calls; the floor;
+//   - the bare window (bench/baseline_window.exe): one plain window of the
+//     same size; mostly shows what creating the controls costs under Wine.
 //
 // Prints figures and never fails on slowness; exits non-zero only when a
 // program does not start or show its window at all.
 //
-//   startup_bench.exe [runs]     (default 7; medians are printed)
+//   startup_bench.exe [runs]     (default 9; medians are printed)
 #include <windows.h>
 #include <psapi.h>
 
@@ -92,34 +96,41 @@ Sample measure(const Subject& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const Subject quorvane{"quorvane", qve2e::quorvaneExe(), L"TForm1"};
-    const Subject baseline{"baseline", e2e::widen(QV_BASELINE_EXE), L"QuorvaneBaselineWindow"};
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const Subject subjects[] = {
+        {"quorvane", qve2e::quorvaneExe(), L"TForm1"},
+        {"controls baseline", e2e::widen(QV_BASELINE_CONTROLS_EXE), L"QuorvaneBaselineControls"},
+        {"bare window", e2e::widen(QV_BASELINE_EXE), L"QuorvaneBaselineWindow"},
+    };
+    constexpr int kSubjects = 3;
     try {
         // One start of each first, not counted: loads the exes and Wine's
         // DLLs into the file cache, as on any machine after the first start.
-        measure(quorvane);
-        measure(baseline);
+        for (const Subject& s : subjects) measure(s);
 
-        std::vector<double> qTime, bTime, qMem, bMem;
+        std::vector<double> time[kSubjects], mem[kSubjects];
         for (int i = 0; i < runs; ++i) {
-            // Alternate which goes first, so neither always follows the other.
-            const bool quorvaneFirst = i % 2 == 0;
-            for (int k = 0; k < 2; ++k) {
-                const bool isQuorvane = (k == 0) == quorvaneFirst;
-                const Sample s = measure(isQuorvane ? quorvane : baseline);
-                (isQuorvane ? qTime : bTime).push_back(s.seconds);
-                (isQuorvane ? qMem : bMem).push_back(s.peakMiB);
+            // Rotate which goes first, so none always follows another.
+            for (int k = 0; k < kSubjects; ++k) {
+                const int which = (i + k) % kSubjects;
+                const Sample sample = measure(subjects[which]);
+                time[which].push_back(sample.seconds);
+                mem[which].push_back(sample.peakMiB);
             }
         }
         std::printf("startup runs (s):");
-        for (int i = 0; i < runs; ++i) std::printf(" %.3f/%.3f", qTime[size_t(i)], bTime[size_t(i)]);
-        std::printf("  (quorvane/baseline)\n");
-        const double qt = median(qTime), bt = median(bTime);
-        std::printf("startup: quorvane median %.3f s, baseline median %.3f s, ratio %.2f\n", qt, bt, qt / bt);
-        const double qm = median(qMem), bm = median(bMem);
-        if (qm > 0 && bm > 0)
-            std::printf("memory: quorvane peak %.1f MiB, baseline peak %.1f MiB, ratio %.2f\n", qm, bm, qm / bm);
+        for (int i = 0; i < runs; ++i)
+            std::printf(" %.3f/%.3f/%.3f", time[0][size_t(i)], time[1][size_t(i)], time[2][size_t(i)]);
+        std::printf("  (quorvane/controls baseline/bare window)\n");
+        const double q = median(time[0]), c = median(time[1]), b = median(time[2]);
+        std::printf("startup: quorvane median %.3f s, controls baseline median %.3f s, ratio %.2f "
+                    "(same visible controls, fonts and About box by plain Win32 calls; %d interleaved runs)\n",
+                    q, c, q / c, runs);
+        std::printf("startup: quorvane median %.3f s, bare window median %.3f s, ratio %.2f\n", q, b, q / b);
+        const double qm = median(mem[0]), cm = median(mem[1]), bm = median(mem[2]);
+        if (qm > 0 && cm > 0 && bm > 0)
+            std::printf("memory: quorvane peak %.1f MiB, controls baseline peak %.1f MiB, ratio %.2f; bare window peak %.1f MiB\n",
+                        qm, cm, qm / cm, bm);
         else
             std::printf("memory: not available (GetProcessMemoryInfo failed)\n");
     } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 // Command composition; see commands.h.
 #include "panel/commands.h"
 
-#include <stdexcept>
+#include "ui/error.h"
 
 namespace panel {
 
@@ -12,7 +12,7 @@ std::vector<CommandPart> composeCommand(const CommandRow& row,
     const qv::SecretText prefixText = textOf(row.prefixField);
     for (const char16_t ch : prefixText.view()) {
         if (ch < 0x20 || ch > 0x7E) {
-            throw std::runtime_error("The command prefix of " + std::string(row.button) +
+            throw ui::Error("The command prefix of " + std::string(row.button) +
                                      " holds a character that is not plain ASCII");
         }
         prefix.push_back(static_cast<char>(ch));

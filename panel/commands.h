@@ -64,7 +64,7 @@ struct CommandPart {
 
 // The parts of a row's command line: the prefix as a key text, each argument
 // field's text as characters, and the Enter. textOf gives a control's text.
-// Throws std::runtime_error when the prefix holds a character that is no
+// Throws ui::Error when the prefix holds a character that is no
 // plain ASCII (prefixes are ours and never do).
 std::vector<CommandPart> composeCommand(const CommandRow& row,
                                         const std::function<qv::SecretText(std::string_view)>& textOf);

@@ -2,13 +2,13 @@
 #include "panel/unit1_win.h"
 
 #include <array>
-#include <stdexcept>
 #include <vector>
 
 #include "panel/commands.h"
 #include "panel/form1_desc.h"
 #include "panel/hints.h"
 #include "shell/unit2_win.h"
+#include "ui/error.h"
 #include "ui/win32/app_win.h"
 
 namespace panel {
@@ -146,7 +146,7 @@ void TForm1::RunCommand(std::string_view button) {
     // A command is already under way: this click is not one more.
     if (commandRunning_) return;
     const CommandRow* row = findCommandRow(button);
-    if (!row) throw std::runtime_error("No command row for " + std::string(button));
+    if (!row) throw ui::Error("No command row for " + std::string(button));
 
     qv::TypeResult result = qv::TypeResult::Done;
     std::u16string_view message;
@@ -176,7 +176,7 @@ void TForm1::RunCommand(std::string_view button) {
     // Our windows take input again; the message box (modal) or the end of
     // the program follows with no message processed in between.
     if (result == qv::TypeResult::Refused)
-        throw std::runtime_error("Windows did not accept the keystrokes; the command was not typed to the end");
+        throw ui::Error("Windows did not accept the keystrokes; the command was not typed to the end");
     if (!message.empty()) {
         tell(message);
         return;
@@ -291,7 +291,7 @@ bool TForm1::onMessage(UINT msg, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& result) 
     static const UINT raise = RegisterWindowMessageW(L"QuorvaneTestRaiseError");
     if (msg == raise) {
         result = 0;
-        throw std::runtime_error("Test error raised on request");
+        throw ui::Error("Test error raised on request");
     }
 #else
     (void)msg;

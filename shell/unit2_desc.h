@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "quorvane_version.h"  // generated from the project version
 #include "ui/desc.h"
 
 namespace shell {
@@ -20,7 +21,7 @@ inline constexpr std::array<ControlDesc, 10> kAboutControls = {{
     {"OKButton",    Kind::Button,  119, 196,  75, 25, u"OK",                                        nullptr,      ui::kDefault},
     {"ProgramIcon", Kind::Image,    16,  16,  65, 57, u"",                                          nullptr,      0},
     {"ProductName", Kind::Label,    96,  24, 219, 15, u"Product Name :Quorvane.exe ",               &kCreditsFont, 0},
-    {"Version",     Kind::Label,    96,  48,  75, 15, u"Version: 0.1 ",                             &kCreditsFont, 0},
+    {"Version",     Kind::Label,    96,  48,  75, 15, u"Version: " QV_VERSION_TEXT " ",             &kCreditsFont, 0},
     {"Copyright",   Kind::Label,    16,  88, 289, 15, u"Programming : Telmiro   -  Quorvane contributors", &kCreditsFont, 0},
     {"Comments",    Kind::Label,    16, 112,   3, 13, u"",                                          nullptr,      ui::kWordWrap},
     {"Label1",      Kind::Label,   104, 104, 176, 15, u"mail : contributors@quorvane.invalid",     &kCreditsFont, 0},

@@ -10,8 +10,14 @@
 #   - imports only system DLLs (no libstdc++/libgcc/libwinpthread DLL: the
 #     exe must run from a bare folder on a clean Windows)
 #   - resources: the program's icon as the first icon group, a version
-#     resource whose ProductVersion is "0.1", and an application manifest
-#     (type 24, ID 1) declaring the process system-DPI aware
+#     resource, and an application manifest (type 24, ID 1) declaring the
+#     process system-DPI aware
+#   - one version everywhere: the version resource's strings and numbers,
+#     the manifest's assembly version and the About box's text
+#     ("Version: 0.1 ") all say the project version of CMakeLists.txt
+#     (QV_VERSION=x.y overrides it)
+# It also prints the size against the goal of 150 KiB (a figure, not a
+# check).
 # The headers and imports come from mingw-w64's objdump; the resource
 # directory is decoded by the small Python program below (standard library
 # only), since objdump only dumps the section's raw bytes.
@@ -28,6 +34,14 @@ if [ ! -f "$exe" ]; then
     exit 1
 fi
 
+# The project version: CMakeLists.txt's project(... VERSION x.y ...).
+root=$(cd "$(dirname "$0")/.." && pwd)
+version=${QV_VERSION:-$(sed -n 's/^project([A-Za-z]* VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt" | head -n 1)}
+if [ -z "$version" ]; then
+    echo "FAIL: no project version found in $root/CMakeLists.txt"
+    exit 1
+fi
+
 failures=0
 ok() { echo "ok: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -39,7 +53,12 @@ if ! command -v "$OBJDUMP" >/dev/null 2>&1; then
 fi
 
 size=$(wc -c < "$exe" | tr -d ' ')
-echo "size: $size bytes"
+goal=$((150 * 1024))
+if [ "$size" -le "$goal" ]; then
+    echo "size: $size bytes ($((size / 1024)) KiB; goal 150 KiB = $goal bytes: met)"
+else
+    echo "size: $size bytes ($((size / 1024)) KiB; goal 150 KiB = $goal bytes: over by $((size - goal)))"
+fi
 
 # objdump prints the file format and the optional header's fields.  The i686
 # objdump does not read 64-bit files; the x86_64 one reads both, so a 64-bit
@@ -115,14 +134,16 @@ if ! command -v python3 >/dev/null 2>&1; then
     fail "python3 not found: resources not checked"
 else
     # The program's exit status is the number of its failed checks.
-    python3 - "$exe" <<'PY'
+    python3 - "$exe" "$version" <<'PY'
 import re
 import struct
 import sys
 import xml.etree.ElementTree as ET
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
-WANTED_VERSION = "0.1"
+WANTED_VERSION = sys.argv[2]
+_parts = [int(p) for p in WANTED_VERSION.split(".")] + [0, 0, 0, 0]
+WANTED_FIXED = tuple(_parts[:4])
 
 failures = 0
 
@@ -308,13 +329,23 @@ def check(path):
         fixed, strings = version_strings(next(iter(versions.values()))[1])
         pv = strings.get("ProductVersion")
         fv = strings.get("FileVersion")
-        if pv == WANTED_VERSION and fv == WANTED_VERSION:
+        if pv == WANTED_VERSION and fv == WANTED_VERSION and fixed == WANTED_FIXED:
             ok("version resource: ProductVersion %s, FileVersion %s, fixed %s, %s"
-               % (pv, fv, ".".join(map(str, fixed)) if fixed else "?",
+               % (pv, fv, ".".join(map(str, fixed)),
                   strings.get("FileDescription", "no FileDescription")))
         else:
-            fail("version resource: ProductVersion %r, FileVersion %r (want %r)"
-                 % (pv, fv, WANTED_VERSION))
+            fail("version resource: ProductVersion %r, FileVersion %r, fixed %s (want %r, %s)"
+                 % (pv, fv, ".".join(map(str, fixed)) if fixed else "?", WANTED_VERSION,
+                    ".".join(map(str, WANTED_FIXED))))
+
+    # The About box's text: its table is UTF-16 data in the exe.
+    about = ("Version: %s " % WANTED_VERSION).encode("utf-16-le")
+    others = sorted(set(m.group(0).decode("utf-16-le") for m in
+                        re.finditer(rb"V\0e\0r\0s\0i\0o\0n\0:\0 \0(?:[0-9.]\0)+ \0", data)))
+    if about in data and others == [about.decode("utf-16-le")]:
+        ok("About box text %r" % about.decode("utf-16-le"))
+    else:
+        fail("About box text: want %r, found %s" % (about.decode("utf-16-le"), others or "none"))
 
     # Manifest: ID 1 is the one the loader applies to an exe.
     manifests = res.get(RT_MANIFEST, {})
@@ -332,6 +363,13 @@ def check(path):
 
     def local(tag):
         return tag.rsplit("}", 1)[-1]
+
+    identity = [el.get("version") for el in root.iter() if local(el.tag) == "assemblyIdentity"]
+    want_quad = ".".join(map(str, WANTED_FIXED))
+    if identity == [want_quad]:
+        ok("manifest assembly version %s" % want_quad)
+    else:
+        fail("manifest assembly version %s (want %s)" % (identity, want_quad))
 
     aware = [el.text.strip() if el.text else "" for el in root.iter()
              if local(el.tag) == "dpiAware"]

@@ -42,7 +42,7 @@ fi
 rm -rf "$out"
 mkdir -p "$out"
 
-if [ ! -f build/host/compile_commands.json ]; then
+if [ ! -f build/host/compile_commands.json ] || [ ! -f build/host/generated/quorvane_version.h ]; then
     if ! cmake --preset host >"$out/configure.log" 2>&1; then
         cat "$out/configure.log"
         echo "lint: configuring the host preset FAILED"
@@ -90,7 +90,8 @@ if [ -n "$mingw_cxx" ]; then
     done
     printf '%s\n' -- --target=x86_64-w64-mingw32 -std=c++20 -nostdinc++ "$@" \
         -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion \
-        -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DQV_TEST_HOOKS=1 -I"$root" >"$out/windows-args.txt"
+        -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DQV_TEST_HOOKS=1 -I"$root" \
+        -I"$root/build/host/generated" >"$out/windows-args.txt"
     tidy_each "$out/windows.txt" "$out/windows-args.txt"
 else
     echo "lint: clang-tidy on the Windows sources skipped (no x86_64-w64-mingw32-g++); cppcheck covers them"
@@ -108,7 +109,7 @@ cat "$out"/tidy-*.log 2>/dev/null |
 cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --std=c++20 \
     --suppress=missingIncludeSystem --suppress=useStlAlgorithm --suppress=shadowFunction \
     --suppress=zerodivcond:ui/scaling.cpp \
-    --library=windows -D_WIN32 --force -I . --quiet \
+    --library=windows -D_WIN32 --force -I . -I build/host/generated --quiet \
     --template='{file}:{line}:{column}: {severity}: {message} [cppcheck-{id}]' \
     driver panel ui shell >"$out/cppcheck.log" 2>&1
 status=$?

@@ -6,6 +6,7 @@
 
 #include "panel/commands.h"
 #include "panel/form1_desc.h"
+#include "ui/error.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(Commands, ClearedSecondFieldJoinsTheArguments) {
 
 TEST(Commands, APrefixThatIsNotPlainAsciiIsAnError) {
     EXPECT_THROW(panel::composeCommand(*panel::findCommandRow("Button5"), texts({{"Edit2", u"/ns δ"}})),
-                 std::runtime_error);
+                 ui::Error);
 }
 
 TEST(Commands, EveryRowNamesControlsOfTheMainWindow) {

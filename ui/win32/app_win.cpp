@@ -1,8 +1,6 @@
 // The application object; see app_win.h.
 #include "ui/win32/app_win.h"
 
-#include <stdexcept>
-
 #include "shell/resource.h"
 #include "ui/scaling.h"
 #include "ui/win32/form_win.h"
@@ -52,7 +50,7 @@ void throwLastError(const char* what) {
         while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == '.')) utf8.pop_back();
         text += ": " + utf8;
     }
-    throw std::runtime_error(text);
+    throw Error(std::move(text));
 }
 
 Application::~Application() {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/error.h"
+
 namespace ui {
 
 class Form;
@@ -93,7 +95,7 @@ std::u16string toU16(const wchar_t* s);
 std::u16string toU16(std::string_view utf8Ascii);
 std::u16string windowText(HWND hwnd);
 
-// Raises std::runtime_error with the Windows error of the failed call.
+// Raises an Error with the Windows error of the failed call.
 [[noreturn]] void throwLastError(const char* what);
 
 }  // namespace ui

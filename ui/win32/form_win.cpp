@@ -2,7 +2,9 @@
 #include "ui/win32/form_win.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "ui/scaling.h"
 #include "ui/win32/app_win.h"
@@ -48,26 +50,22 @@ int measureTextHeight(HFONT font) {
     return size.cy;
 }
 
-SIZE measureText(HFONT font, const std::u16string& text) {
-    HDC dc = GetDC(nullptr);
+// The size of a label that fits its text: the text's width and the font's
+// line height. Measured on one device context that the caller keeps for
+// all the labels of a form (each GetDC/ReleaseDC pair costs).
+SIZE measureText(HDC dc, HFONT font, const std::u16string& text) {
     const HGDIOBJ old = SelectObject(dc, font);
     RECT rc{0, 0, 0, 0};
-    const std::u16string shown = text.empty() ? std::u16string(u" ") : text;
-    DrawTextW(dc, wide(shown), -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    if (!text.empty()) DrawTextW(dc, wide(text), -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return SIZE{text.empty() ? 0 : rc.right, tm.tmHeight};
+    return SIZE{rc.right, tm.tmHeight};
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- Control
-
-Control::~Control() {
-    if (ownFont_) DeleteObject(ownFont_);
-}
 
 void Control::attach(HWND hwnd, HFONT ownFont) {
     hwnd_ = hwnd;
@@ -113,6 +111,7 @@ Form::Form(Application& app, const FormDesc& desc) : app_(app), desc_(desc) {}
 Form::~Form() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
     controls_.clear();
+    for (const auto& f : fonts_) DeleteObject(f.second);
     if (font_) DeleteObject(font_);
 }
 
@@ -194,14 +193,27 @@ void Form::create() {
     if (desc_.visible) show(SW_SHOWNORMAL);
 }
 
+// A control's own font: made once per description font and shared by every
+// control that uses it (the About box's labels share one).
+HFONT Form::fontFor(const FontDesc& font) {
+    for (const auto& f : fonts_) {
+        if (f.first == &font) return f.second;
+    }
+    const HFONT made = makeFont(font, mulDiv(font.height, textHeight_, desc_.designTextHeight));
+    fonts_.emplace_back(&font, made);
+    return made;
+}
+
 void Form::createControls() {
     const HINSTANCE instance = app_.instance();
+    // For sizing labels to their text: one device context for all of them.
+    HDC measuring = nullptr;
     int id = kFirstControlId;
+    controls_.reserve(desc_.controls.size());
     for (const ControlDesc& d : desc_.controls) {
         auto control = std::make_unique<Control>(*this, d, id);
         Rect r = scaleEdges(Rect{d.left, d.top, d.left + d.width, d.top + d.height}, textHeight_, desc_.designTextHeight);
-        HFONT ownFont = nullptr;
-        if (d.font) ownFont = makeFont(*d.font, mulDiv(d.font->height, textHeight_, desc_.designTextHeight));
+        const HFONT ownFont = d.font ? fontFor(*d.font) : nullptr;
         const HFONT font = ownFont ? ownFont : font_;
         const std::u16string text(d.text);
 
@@ -232,7 +244,8 @@ void Form::createControls() {
                 // moves to the window behind it.
                 style |= SS_NOTIFY | SS_NOPREFIX | ((d.flags & kWordWrap) ? SS_LEFT : SS_LEFTNOWORDWRAP);
                 if (!(d.flags & (kNoAutoSize | kWordWrap))) {
-                    const SIZE size = measureText(font, text);
+                    if (!measuring) measuring = GetDC(nullptr);
+                    const SIZE size = measureText(measuring, font, text);
                     r.right = r.left + size.cx;
                     r.bottom = r.top + size.cy;
                 }
@@ -246,10 +259,15 @@ void Form::createControls() {
         }
         HWND hwnd = CreateWindowExW(exStyle, cls, wide(text), style, r.left, r.top, r.width(), r.height(), hwnd_,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-        if (!hwnd) throwLastError("Cannot create a control");
+        if (!hwnd) {
+            if (measuring) ReleaseDC(nullptr, measuring);
+            throwLastError("Cannot create a control");
+        }
+        // The control is found again by its ID (see controlOf), not through
+        // a pointer stored in its window: under Wine, storing one is a
+        // round trip to the server per control.
         control->attach(hwnd, ownFont);
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(control.get()));
 
         if (d.kind == Kind::Edit) {
             SendMessageW(hwnd, EM_LIMITTEXT, 0, 0);  // no length limit
@@ -283,19 +301,30 @@ void Form::createControls() {
         controls_.push_back(std::move(control));
         ++id;
     }
+    if (measuring) ReleaseDC(nullptr, measuring);
 }
 
 Control& Form::control(std::string_view name) {
     for (const auto& c : controls_) {
         if (c->name() == name) return *c;
     }
-    throw std::runtime_error("No control named " + std::string(name));
+    throw Error("No control named " + std::string(name));
 }
 
 Control* Form::controlById(int id) {
     const int index = id - kFirstControlId;
     if (index < 0 || index >= static_cast<int>(controls_.size())) return nullptr;
     return controls_[static_cast<std::size_t>(index)].get();
+}
+
+Control* Form::controlOf(HWND hwnd) {
+    // A control's parent is its form's window, which keeps the form; the
+    // control's ID is its place in the form's table.
+    const HWND parent = GetParent(hwnd);
+    auto* form = parent ? reinterpret_cast<Form*>(GetWindowLongPtrW(parent, GWLP_USERDATA)) : nullptr;
+    if (!form || form->hwnd_ != parent) return nullptr;
+    Control* c = form->controlById(GetDlgCtrlID(hwnd));
+    return c && c->hwnd() == hwnd ? c : nullptr;
 }
 
 Control* Form::controlByHwnd(HWND hwnd) {
@@ -472,6 +501,17 @@ LRESULT CALLBACK Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
+#if defined(QV_TEST_HOOKS)
+    // Test builds only: lets the tests run out of memory inside a handler.
+    // An allocation no machine can satisfy, through the global operator new
+    // that every container uses (called by name, so it cannot be left out).
+    static const UINT outOfMemory = RegisterWindowMessageW(L"QuorvaneTestRunOutOfMemory");
+    if (msg == outOfMemory) {
+        void* huge = ::operator new(static_cast<std::size_t>(PTRDIFF_MAX) / 2);
+        ::operator delete(huge);
+        return 0;
+    }
+#endif
     LRESULT own = 0;
     if (onMessage(msg, wp, lp, own)) return own;
     switch (msg) {
@@ -560,8 +600,10 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
 
 // Buttons are subclassed for their mouse moves.
 LRESULT CALLBACK Form::controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* c = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!c) return DefWindowProcW(hwnd, msg, wp, lp);
+    Control* c = controlOf(hwnd);
+    // Not (or no longer) one of a form's controls: the button's own class
+    // procedure, which subclassing a window leaves in place.
+    if (!c) return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, msg, wp, lp);
     const WNDPROC original = c->originalProc;
     if (msg == WM_MOUSEMOVE) {
         Form& form = c->form();
@@ -572,7 +614,7 @@ LRESULT CALLBACK Form::controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // The panel and the image are windows of our own.
 LRESULT CALLBACK Form::customProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* c = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    Control* c = controlOf(hwnd);
     if (!c) return DefWindowProcW(hwnd, msg, wp, lp);
     LRESULT result = 0;
     bool handled = false;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/desc.h"
@@ -26,7 +27,6 @@ public:
     Control(Form& form, const ControlDesc& desc, int id) : form_(form), desc_(desc), id_(id) {}
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
-    ~Control();
 
     std::string_view name() const { return desc_.name; }
     const ControlDesc& desc() const { return desc_; }
@@ -44,7 +44,7 @@ public:
     std::u16string itemText(int index) const;
     int selectedIndex() const;
 
-    // Set up by the form.
+    // Set up by the form. The font is the form's (shared, not owned).
     void attach(HWND hwnd, HFONT ownFont);
     HFONT ownFont() const { return ownFont_; }
     WNDPROC originalProc = nullptr;
@@ -76,6 +76,8 @@ public:
     Control& control(std::string_view name);
     Control* controlById(int id);
     Control* controlByHwnd(HWND hwnd);
+    // The control of one of our forms that has this window, or nullptr.
+    static Control* controlOf(HWND hwnd);
 
     // Closes as the close action says: the main form ends the program.
     void Close();
@@ -112,6 +114,7 @@ private:
     template <class F>
     void guarded(F&& f);
     HFONT makeFont(const FontDesc& font, int height) const;
+    HFONT fontFor(const FontDesc& font);
     void createControls();
     void updateScrollBars();
     void scrollTo(int x, int y);
@@ -131,6 +134,8 @@ private:
     int sizing_ = 0;
     HWND lastFocus_ = nullptr;
     std::vector<std::unique_ptr<Control>> controls_;
+    // The controls' own fonts, one per description font.
+    std::vector<std::pair<const FontDesc*, HFONT>> fonts_;
 };
 
 }  // namespace ui

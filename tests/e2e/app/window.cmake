@@ -10,6 +10,12 @@ target_link_libraries(lists_hints_e2e PRIVATE qv_e2e_app)
 qv_add_e2e_test(about_e2e ${CMAKE_CURRENT_LIST_DIR}/about_test.cpp)
 target_link_libraries(about_e2e PRIVATE qv_e2e_app)
 
+qv_add_e2e_test(errorbox_e2e ${CMAKE_CURRENT_LIST_DIR}/errorbox_test.cpp)
+target_link_libraries(errorbox_e2e PRIVATE qv_e2e_app)
+
+qv_add_e2e_test(version_e2e ${CMAKE_CURRENT_LIST_DIR}/version_test.cpp)
+target_link_libraries(version_e2e PRIVATE qv_e2e_app version)
+
 # 120 dpi: built like the others; its tests carry the labels e2e and dpi120.
 add_executable(window_dpi120_e2e ${CMAKE_CURRENT_LIST_DIR}/window_dpi120_test.cpp)
 target_link_libraries(window_dpi120_e2e PRIVATE qv_e2e_app)
