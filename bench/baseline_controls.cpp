@@ -25,9 +25,9 @@
 #endif
 #include <windows.h>
 
-#include "panel/form1_desc.h"
-#include "shell/resource.h"
-#include "shell/unit2_desc.h"
+#include "app/main_window.h"
+#include "app/res/resource.h"
+#include "app/about_box.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         GetClientRect(hwnd, &rc);
         FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
         // Which control: the form by the parent, the entry by the ID.
-        const ui::FormDesc& form = GetParent(hwnd) == g_main ? panel::kForm1 : shell::kAboutBox;
+        const ui::FormDesc& form = GetParent(hwnd) == g_main ? app::kMainWindow : app::kAboutBox;
         const ui::ControlDesc& d = form.controls[size_t(GetDlgCtrlID(hwnd) - ui::kFirstControlId)];
         const unsigned flags = d.flags;
         UINT edge = 0;
@@ -132,7 +132,7 @@ LRESULT colorStatic(const ui::FormDesc& form, HWND parent, WPARAM wp, LPARAM lp)
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_CTLCOLORSTATIC: return colorStatic(panel::kForm1, hwnd, wp, lp);
+        case WM_CTLCOLORSTATIC: return colorStatic(app::kMainWindow, hwnd, wp, lp);
         case WM_DESTROY: PostQuitMessage(0); return 0;
         default: return DefWindowProcW(hwnd, msg, wp, lp);
     }
@@ -140,7 +140,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_CTLCOLORSTATIC: return colorStatic(shell::kAboutBox, hwnd, wp, lp);
+        case WM_CTLCOLORSTATIC: return colorStatic(app::kAboutBox, hwnd, wp, lp);
         case WM_CLOSE: DestroyWindow(hwnd); return 0;
         default: return DefWindowProcW(hwnd, msg, wp, lp);
     }
@@ -150,7 +150,6 @@ void addControls(HWND parent, const ui::FormDesc& form, HINSTANCE instance) {
     int id = ui::kFirstControlId;
     for (const ui::ControlDesc& d : form.controls) {
         const int thisId = id++;
-        if (d.hidden()) continue;
         DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | (d.tabStop() ? WS_TABSTOP : 0);
         DWORD ex = 0;
         const wchar_t* cls = L"STATIC";
@@ -191,7 +190,7 @@ void addControls(HWND parent, const ui::FormDesc& form, HINSTANCE instance) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     g_icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_QUORVANE), IMAGE_ICON, 48, 48, 0));
-    g_windowFont = makeFont(panel::kForm1.font);
+    g_windowFont = makeFont(app::kMainWindow.font);
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -215,20 +214,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     // A hidden owner for both windows, so the About box can lie beneath the
     // main window (an owned window always lies above its owner).
     HWND owner = CreateWindowExW(0, kAboutClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-    const ui::FormDesc& m = panel::kForm1;
+    const ui::FormDesc& m = app::kMainWindow;
     const Text caption(m.caption);
     HWND main = CreateWindowExW(0, kMainClass, caption.s, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, m.left, m.top, m.width,
                                 m.height, owner, nullptr, instance, nullptr);
     if (!main) return 1;
     g_main = main;
     addControls(main, m, instance);
-    HWND notify = GetDlgItem(main, ui::controlId(m, "ComboBox43"));
+    HWND notify = GetDlgItem(main, ui::controlId(m, "memo_set.option"));
     for (const wchar_t* item : {L"NOTIFY ", L"LIMIT "}) SendMessageW(notify, CB_ADDSTRING, 0, LPARAM(item));
-    HWND value = GetDlgItem(main, ui::controlId(m, "ComboBox44"));
+    HWND value = GetDlgItem(main, ui::controlId(m, "memo_set.value"));
     for (const wchar_t* item : {L"ON ", L"LOGON ", L"NEW ", L"OFF "}) SendMessageW(value, CB_ADDSTRING, 0, LPARAM(item));
 
     // The About box: shown at once, as the program shows its own at start.
-    const ui::FormDesc& a = shell::kAboutBox;
+    const ui::FormDesc& a = app::kAboutBox;
     RECT rc{0, 0, a.width, a.height};
     const DWORD aboutStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     AdjustWindowRectEx(&rc, aboutStyle, FALSE, WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE);

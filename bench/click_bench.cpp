@@ -62,9 +62,9 @@ struct QuorvaneRun {
 QuorvaneRun quorvaneRun(const std::wstring& memo) {
     e2e::StandInClient mirc({.position = POINT{480, 420}});
     qvsteps::Started s;
-    s.app.fill("Edit36", kNick);
-    qvsteps::setText(s.app.control("Edit45"), L" " + memo);
-    const POINT at = e2e::centerOf(s.app.control("Button13"));
+    s.app.fill("memo_send.nick", kNick);
+    qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
+    const POINT at = e2e::centerOf(s.app.control("memo_send"));
     e2e::mouseMoveTo(at.x, at.y);
 
     const Clock::time_point t0 = Clock::now();

@@ -5,43 +5,19 @@
 
 namespace qv {
 
-std::u16string handleToText(WindowId window) {
-    auto value = static_cast<std::uint32_t>(window & 0xFFFFFFFFu);
-    if (value == 0) return u"0";
-    std::u16string text;
-    while (value != 0) {
-        text.insert(text.begin(), static_cast<char16_t>(u'0' + value % 10));
-        value /= 10;
-    }
-    return text;
-}
-
-WindowId handleFromText(std::u16string_view text) {
-    if (text.empty() || text.size() > 10) return 0;
-    std::uint64_t value = 0;
-    for (const char16_t ch : text) {
-        if (ch < u'0' || ch > u'9') return 0;
-        value = value * 10 + static_cast<std::uint64_t>(ch - u'0');
-    }
-    if (value > 0xFFFFFFFFu) return 0;
-    // Handles are sign-extended 32-bit values in a 64-bit process.
-    const auto handle32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    return static_cast<WindowId>(static_cast<std::intptr_t>(handle32));
-}
-
-WindowId ClientDriver::GetHandleFromWindowClass(std::u16string_view className) {
+WindowId ClientDriver::findWindow(std::u16string_view className) {
     constexpr std::size_t kMaxClassName = 255;
     return platform_.findWindow(className.substr(0, std::min(className.size(), kMaxClassName)));
 }
 
 WindowId ClientDriver::findClient() {
     for (const std::u16string_view className : kClientWindowClasses) {
-        if (const WindowId window = GetHandleFromWindowClass(className)) return window;
+        if (const WindowId window = findWindow(className)) return window;
     }
     return 0;
 }
 
-void ClientDriver::MakeWindowActive(WindowId window) {
+void ClientDriver::activate(WindowId window) {
     if (platform_.isIconic(window)) {
         platform_.restore(window);
     } else {
@@ -60,7 +36,7 @@ bool ClientDriver::waitUntilForeground(WindowId window, unsigned timeoutMillisec
     }
 }
 
-TypeResult ClientDriver::SendKeys(WindowId client, std::string_view keyText) {
+TypeResult ClientDriver::typeKeyText(WindowId client, std::string_view keyText) {
     const std::vector<Stroke> strokes = planKeyText(keyText, platform_);
     return typeStrokes(client, strokes);
 }

@@ -4,7 +4,7 @@
 // Everything it needs of Windows goes through ClientPlatform, so the rules
 // (never type into a window other than the client, never leave a key down,
 // stop at once when the client loses the focus) are tested natively with a
-// fake platform. The real platform is driver/win32/client_win.cpp.
+// fake platform. The real platform is driver/client_win.cpp.
 #pragma once
 
 #include <array>
@@ -16,8 +16,7 @@
 
 namespace qv {
 
-// A window handle as a number. Windows handles keep 32 significant bits, so
-// this round-trips through the 32-bit decimal text of handleToText.
+// A window handle as a number.
 using WindowId = std::uintptr_t;
 
 // The client's main window classes, in the order they are looked up: "mirc32"
@@ -54,26 +53,20 @@ enum class TypeResult {
     Refused,    // Windows did not take all the events of a stroke
 };
 
-// Unsigned decimal text of the handle's 32 significant bits ("0" for none).
-std::u16string handleToText(WindowId window);
-// Reads handleToText's text back; sign-extends as Windows does for handles
-// in 64-bit processes. Text that is no number gives 0.
-WindowId handleFromText(std::u16string_view text);
-
 class ClientDriver {
 public:
     explicit ClientDriver(ClientPlatform& platform) : platform_(platform) {}
 
     // Top-level window of the class, or 0. Class names longer than 255
     // characters are cut to 255.
-    WindowId GetHandleFromWindowClass(std::u16string_view className);
+    WindowId findWindow(std::u16string_view className);
 
     // The client's main window: the first window found of the classes in
     // kClientWindowClasses, or 0 when the client is not running.
     WindowId findClient();
 
     // Restores a minimized window, otherwise brings it to the top.
-    void MakeWindowActive(WindowId window);
+    void activate(WindowId window);
 
     // Processes messages until the window is the foreground window and has
     // the keyboard focus in it, or the time is up; true when it is.
@@ -83,10 +76,10 @@ public:
     // still be the foreground window, else typing stops there. Messages are
     // processed after every stroke. Modifiers the text pressed are released
     // at the end, and also when typing stops early.
-    TypeResult SendKeys(WindowId client, std::string_view keyText);
+    TypeResult typeKeyText(WindowId client, std::string_view keyText);
 
     // Types the characters of a field text into the client, with the same
-    // checks as SendKeys.
+    // checks as typeKeyText.
     TypeResult typeText(WindowId client, std::u16string_view text);
 
 private:

@@ -4,14 +4,14 @@
 #   tools/lint.sh
 #
 #  - clang-tidy (checks in .clang-tidy) over the portable sources of driver/,
-#    panel/ and ui/, with the flags of the host build
+#    app/ and ui/, with the flags of the host build
 #    (build/host/compile_commands.json; the host preset is configured when
 #    it is missing);
-#  - clang-tidy over the Windows sources (*_win.cpp, win32/), compiled for
+#  - clang-tidy over the Windows sources (*_win.cpp), compiled for
 #    x86_64-w64-mingw32 against mingw-w64's headers and C++ library, with the
 #    test hooks on so their code is seen too; skipped, and said so, when
 #    mingw-w64's g++ is not installed;
-#  - cppcheck over driver/, panel/, ui/ and shell/, Windows files included
+#  - cppcheck over driver/, ui/ and app/, Windows files included
 #    (as _WIN32, with and without the test hooks; no system headers needed).
 # Prints every finding and then "lint: ok" or "lint: N findings"; exits
 # non-zero on findings. Installs clang-tidy and cppcheck with apt-get when
@@ -67,15 +67,15 @@ tidy_each() {
     ' "$2" "$out" <"$1"
 }
 
-# Portable sources: the host build's files under driver/, panel/ and ui/.
+# Portable sources: the host build's files under driver/, ui/ and app/.
 sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' build/host/compile_commands.json |
-    sed "s#^$root/##" | grep -E '^(driver|panel|ui)/' | grep -v '/win32/' | grep -v '_win\.cpp$' |
+    sed "s#^$root/##" | grep -E '^(driver|ui|app)/' | grep -v '_win\.cpp$' |
     sort -u >"$out/portable.txt"
 echo "-p=build/host" >"$out/portable-args.txt"
 tidy_each "$out/portable.txt" "$out/portable-args.txt"
 
 # Windows sources, for the 64-bit mingw-w64 target.
-find driver panel ui shell -name '*.cpp' \( -name '*_win.cpp' -o -path '*/win32/*' \) | sort >"$out/windows.txt"
+find driver ui app -name '*_win.cpp' | sort >"$out/windows.txt"
 mingw_cxx=$(command -v x86_64-w64-mingw32-g++-posix || command -v x86_64-w64-mingw32-g++ || true)
 if [ -n "$mingw_cxx" ]; then
     # g++'s C++ library headers and mingw-w64's Windows headers; clang keeps
@@ -111,7 +111,7 @@ cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inl
     --suppress=zerodivcond:ui/scaling.cpp \
     --library=windows -D_WIN32 --force -I . -I build/host/generated --quiet \
     --template='{file}:{line}:{column}: {severity}: {message} [cppcheck-{id}]' \
-    driver panel ui shell >"$out/cppcheck.log" 2>&1
+    driver ui app >"$out/cppcheck.log" 2>&1
 status=$?
 grep -E '^[^ ].*:[0-9]+:[0-9]+: ' "$out/cppcheck.log" | sort -u >>"$out/findings.txt"
 if [ "$status" -ne 0 ] && ! grep -q 'cppcheck-' "$out/findings.txt"; then

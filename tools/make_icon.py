@@ -16,7 +16,7 @@ in-between colours.
 Only the Python 3 standard library is used, and the output is the same bytes
 on every run (no time stamps, no hash-ordered containers, no randomness).
 
-Usage: make_icon.py [OUTPUT]   (default: shell/quorvane.ico next to tools/)
+Usage: make_icon.py [OUTPUT]   (default: app/res/quorvane.ico next to tools/)
 """
 
 import math
@@ -341,7 +341,7 @@ def main(argv):
         path = argv[1]
     else:
         here = os.path.dirname(os.path.abspath(__file__))
-        path = os.path.join(here, '..', 'shell', 'quorvane.ico')
+        path = os.path.join(here, '..', 'app', 'res', 'quorvane.ico')
     data = build_ico()
     with open(path, 'wb') as f:
         f.write(data)

@@ -53,7 +53,7 @@ cat >"$helper_src.new" <<'EOF'
 #include <string>
 
 #include "harness.h"
-#include "panel/form1_desc.h"
+#include "app/main_window.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void report(const char* name, HWND w) {
     if (!std::fgets(line, sizeof line, stdin)) throw std::runtime_error("no answer on stdin");
 }
 
-HWND control(HWND form, const char* name) { return GetDlgItem(form, ui::controlId(panel::kForm1, name)); }
+HWND control(HWND form, const char* name) { return GetDlgItem(form, ui::controlId(app::kMainWindow, name)); }
 
 }  // namespace
 
@@ -106,13 +106,13 @@ int main(int argc, char** argv) {
         POINT bare{600, 100};
         ClientToScreen(form, &bare);
         e2e::mouseMoveTo(bare.x, bare.y);
-        const HWND bar = control(form, "Panel_Info");
+        const HWND bar = control(form, "hint_bar");
         if (!e2e::waitFor([&] { return e2e::windowText(bar) == L" "; })) throw std::runtime_error("the hint bar is not blank");
         e2e::mouseMoveTo(4, 4);
         report("main", form);
 
         // The mouse over Register: its hint in the bar.
-        const POINT c = e2e::centerOf(control(form, "Button5"));
+        const POINT c = e2e::centerOf(control(form, "register"));
         e2e::mouseMoveTo(c.x, c.y);
         if (!e2e::waitFor([&] { return e2e::windowText(bar).size() > 1; })) throw std::runtime_error("no hint shown");
         report("hint", form);
@@ -129,7 +129,7 @@ EOF
 if ! cmp -s "$helper_src.new" "$helper_src"; then mv -f "$helper_src.new" "$helper_src"; else rm -f "$helper_src.new"; fi
 helper=$helper_dir/screenshot_helper.exe
 if [ ! -f "$helper" ] || [ "$helper_src" -nt "$helper" ] || [ tests/e2e/harness.cpp -nt "$helper" ] ||
-    [ tests/e2e/harness.h -nt "$helper" ] || [ panel/form1_desc.h -nt "$helper" ]; then
+    [ tests/e2e/harness.h -nt "$helper" ] || [ app/main_window.h -nt "$helper" ]; then
     x86_64-w64-mingw32-g++ -std=c++20 -O1 -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX \
         -D_WIN32_WINNT=0x0601 -I"$root" -I"$root/tests/e2e" -o "$helper" "$helper_src" tests/e2e/harness.cpp \
         -static -static-libgcc -static-libstdc++ -luser32 -lgdi32

@@ -34,7 +34,6 @@ struct FontDesc {
 enum class Kind : std::uint8_t { Button, Edit, ComboBox, Label, Panel, Image };
 
 // Control flags.
-inline constexpr unsigned kHidden = 1u << 0;       // never shown
 inline constexpr unsigned kPassword = 1u << 1;     // edit shows a mask character
 inline constexpr unsigned kAlignBottom = 1u << 2;  // along the bottom of the scrolled area, full width
 inline constexpr unsigned kWordWrap = 1u << 3;     // label wraps its text
@@ -51,11 +50,13 @@ struct ControlDesc {
     std::u16string_view text;
     const FontDesc* font;  // nullptr: the window's font
     unsigned flags;
+    // Status text the window shows while the mouse is over the control;
+    // empty: the mouse over it leaves the text as it is.
+    std::u16string_view hint = {};
 
-    constexpr bool hidden() const { return (flags & kHidden) != 0; }
-    // Visible buttons, edits and lists take the focus with Tab.
+    // Buttons, edits and lists take the focus with Tab.
     constexpr bool tabStop() const {
-        return !hidden() && (kind == Kind::Button || kind == Kind::Edit || kind == Kind::ComboBox);
+        return (kind == Kind::Button || kind == Kind::Edit || kind == Kind::ComboBox);
     }
 };
 

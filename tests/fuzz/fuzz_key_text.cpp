@@ -45,7 +45,7 @@ void typeKeys(std::string_view text, const qv::KeyboardLayout& layout, std::size
               const std::vector<KeyEvent>& plan) {
     FuzzPlatform platform(layout, lossAt, refuseAt);
     qv::ClientDriver driver(platform);
-    const qv::TypeResult result = driver.SendKeys(kClient, text);
+    const qv::TypeResult result = driver.typeKeyText(kClient, text);
     checkDriverRun(platform, result, maxEvents(text.size()));
     if (!platform.lost && !platform.refused) {
         check(platform.events() == plan, "undisturbed, the driver did not send exactly the plan");

@@ -13,7 +13,7 @@
 
 set -u
 
-TARGETS="fuzz_key_text fuzz_characters fuzz_handle_text"
+TARGETS="fuzz_key_text fuzz_characters"
 seconds=${1:-10}
 case $seconds in
     '' | *[!0-9]* | 0)

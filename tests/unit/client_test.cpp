@@ -1,5 +1,5 @@
-// The client driver against a fake platform: lookup, activation, typing
-// only into the client, and the handle's round trip through its text.
+// The client driver against a fake platform: lookup, activation, and typing
+// only into the client.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -117,9 +117,9 @@ TEST(Locate, FindsTheOldClassFirstThenTheCurrentOneOrGivesZero) {
 TEST(Activate, RestoresAMinimizedClientElseBringsItToTop) {
     FakePlatform p;
     qv::ClientDriver d(p);
-    d.MakeWindowActive(kClient);
+    d.activate(kClient);
     p.iconic = true;
-    d.MakeWindowActive(kClient);
+    d.activate(kClient);
     EXPECT_EQ(p.calls, (std::vector<std::string>{"bringToTop", "restore"}));
 }
 
@@ -127,7 +127,7 @@ TEST(Activate, WaitsAtMostTheTimeoutForTheForeground) {
     FakePlatform p;
     p.activates = false;
     qv::ClientDriver d(p);
-    d.MakeWindowActive(kClient);
+    d.activate(kClient);
     EXPECT_FALSE(d.waitUntilForeground(kClient, 1000));
     EXPECT_GE(p.now, 1000u);
     EXPECT_LE(p.now, 1010u);
@@ -150,7 +150,7 @@ TEST(Typing, EmptyTextSendsNothingAndProcessesNoMessages) {
     FakePlatform p;
     p.foreground = kClient;
     qv::ClientDriver d(p);
-    EXPECT_EQ(d.SendKeys(kClient, ""), TypeResult::Done);
+    EXPECT_EQ(d.typeKeyText(kClient, ""), TypeResult::Done);
     EXPECT_EQ(d.typeText(kClient, u""), TypeResult::Done);
     EXPECT_TRUE(p.sent.empty());
     EXPECT_EQ(p.messagePumps, 0);
@@ -160,7 +160,7 @@ TEST(Typing, ProcessesMessagesAfterEveryByte) {
     FakePlatform p;
     p.foreground = kClient;
     qv::ClientDriver d(p);
-    EXPECT_EQ(d.SendKeys(kClient, "/ns\r"), TypeResult::Done);
+    EXPECT_EQ(d.typeKeyText(kClient, "/ns\r"), TypeResult::Done);
     EXPECT_EQ(p.messagePumps, 4);
 }
 
@@ -176,7 +176,7 @@ TEST(Typing, NothingReachesAWindowThatTookTheFocus) {
     EXPECT_EQ(p.charactersTo(kThief), u"");
     EXPECT_TRUE(p.keysLeftDown().empty());
     // Nothing else goes: not even the Enter.
-    EXPECT_EQ(d.SendKeys(kClient, "\r"), TypeResult::FocusLost);
+    EXPECT_EQ(d.typeKeyText(kClient, "\r"), TypeResult::FocusLost);
     EXPECT_EQ(p.charactersTo(kThief), u"");
 }
 
@@ -185,7 +185,7 @@ TEST(Typing, LostFocusAfterAModifierPressStillReleasesIt) {
     p.foreground = kClient;
     p.onPump = [](FakePlatform& self) { self.foreground = kThief; };
     qv::ClientDriver d(p);
-    EXPECT_EQ(d.SendKeys(kClient, std::string{char(252), 'a'}), TypeResult::FocusLost);
+    EXPECT_EQ(d.typeKeyText(kClient, std::string{char(252), 'a'}), TypeResult::FocusLost);
     EXPECT_TRUE(p.keysLeftDown().empty());
     EXPECT_EQ(p.charactersTo(kThief), u"");  // only the key-up went there
 }
@@ -197,7 +197,7 @@ TEST(Typing, RefusedEventsAreReportedAndLeaveNothingDown) {
     p.foreground = kClient;
     p.refuseAfter = 1;
     qv::ClientDriver d(p);
-    EXPECT_EQ(d.SendKeys(kClient, "A"), TypeResult::Refused);
+    EXPECT_EQ(d.typeKeyText(kClient, "A"), TypeResult::Refused);
     EXPECT_TRUE(p.keysLeftDown().empty());
 
     FakePlatform q;
@@ -214,34 +214,8 @@ TEST(Typing, NoModifierLeftDownAfterAnyKeyText) {
     p.foreground = kClient;
     qv::ClientDriver d(p);
     for (int b = 250; b <= 255; ++b) {
-        d.SendKeys(kClient, std::string{char(b), 'x', char(b == 250 ? 252 : 250)});
+        d.typeKeyText(kClient, std::string{char(b), 'x', char(b == 250 ? 252 : 250)});
         EXPECT_TRUE(p.keysLeftDown().empty()) << "after byte " << b;
-    }
-}
-
-TEST(HandleText, RoundTripsEveryHandleValue) {
-    struct Case {
-        WindowId handle;
-        std::u16string text;
-    };
-    const auto sext = [](std::uint32_t v) { return static_cast<WindowId>(static_cast<std::intptr_t>(static_cast<std::int32_t>(v))); };
-    const Case cases[] = {
-        {0, u"0"},
-        {0x1234, u"4660"},
-        {sext(0x7FFFFFFFu), u"2147483647"},
-        {sext(0x80000000u), u"2147483648"},
-        {sext(0xFFFFFFFEu), u"4294967294"},
-        {sext(0xFFFFFFFFu), u"4294967295"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(qv::handleToText(c.handle), c.text);
-        EXPECT_EQ(qv::handleFromText(c.text), c.handle);
-    }
-}
-
-TEST(HandleText, TextThatIsNoHandleReadsAsZero) {
-    for (std::u16string_view text : {u"", u"-1", u"12a", u"4294967296", u"99999999999"}) {
-        EXPECT_EQ(qv::handleFromText(text), 0u) << std::string(text.begin(), text.end());
     }
 }
 

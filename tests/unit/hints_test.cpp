@@ -1,13 +1,15 @@
 // The hint texts and messages against the texts written out in the test
-// fixture: every letter, the handler each one belongs to, and the length in
+// fixture: every letter, the control each one belongs to, and the length in
 // code page 1253 that the bar was designed for.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <set>
 #include <string>
 
-#include "panel/hints.h"
+#include "app/main_window.h"
+#include "app/messages.h"
 #include "tests/fixtures/user_visible.h"
 
 namespace {
@@ -24,7 +26,11 @@ std::optional<std::size_t> cp1253Length(std::u16string_view text) {
     return n;
 }
 
-std::string handlerOf(std::string_view control) { return std::string(control) + "MouseMove"; }
+std::u16string_view hintOf(std::string_view control) {
+    const ui::ControlDesc* c = ui::findControl(app::kMainWindow, control);
+    if (!c) throw std::runtime_error("no control named " + std::string(control));
+    return c->hint;
+}
 
 // The fixture itself: every text is Greek that code page 1253 holds, with
 // the designed length. Catches a letter dropped or mistyped into a
@@ -50,26 +56,28 @@ TEST(HintFixture, Utf16RefusesMalformedText) {
 // the same length swapped between buttons, fails here.
 TEST(Hints, EachButtonTheIconAndTheBackgroundShowTheirText) {
     for (const fixture::CommandRow& row : fixture::kCommandRows) {
-        EXPECT_EQ(panel::hintFor(handlerOf(row.button)), fixture::utf16(row.hint)) << row.caption;
+        EXPECT_EQ(hintOf(row.button), fixture::utf16(row.hint)) << row.caption;
     }
-    EXPECT_EQ(panel::hintFor(handlerOf(fixture::kIcon)), fixture::utf16(fixture::kIconHint));
-    EXPECT_EQ(panel::hintFor("FormMouseMove"), fixture::utf16(fixture::kBackgroundHint));
-    EXPECT_TRUE(panel::hintFor("Edit3MouseMove").empty());
+    EXPECT_EQ(hintOf(fixture::kIcon), fixture::utf16(fixture::kIconHint));
+    EXPECT_EQ(app::kBareWindowHint, fixture::utf16(fixture::kBackgroundHint));
 }
 
-// No hint beyond those: 22 buttons, the icon, the background, once each.
-TEST(Hints, NoOtherOrRepeatedHandlers) {
-    std::set<std::string> expected = {handlerOf(fixture::kIcon), "FormMouseMove"};
-    for (const fixture::CommandRow& row : fixture::kCommandRows) expected.insert(handlerOf(row.button));
-    std::multiset<std::string> handlers;
-    for (const panel::Hint& h : panel::kHints) handlers.insert(std::string(h.handler));
-    EXPECT_EQ(handlers, std::multiset<std::string>(expected.begin(), expected.end()));
+// No hint beyond those: the command buttons and the icon have one each,
+// every other control leaves the bar as it is.
+TEST(Hints, NoOtherControlHasOne) {
+    std::set<std::string_view> expected = {fixture::kIcon};
+    for (const fixture::CommandRow& row : fixture::kCommandRows) expected.insert(row.button);
+    std::set<std::string_view> withHint;
+    for (const ui::ControlDesc& c : app::kMainWindow.controls) {
+        if (!c.hint.empty()) withHint.insert(c.name);
+    }
+    EXPECT_EQ(withHint, expected);
 }
 
 TEST(Messages, MatchTheFixture) {
-    EXPECT_EQ(panel::kMsgStartClientFirst, fixture::utf16(fixture::kMsgStartClientFirst));
-    EXPECT_EQ(panel::kMsgNotActivated, fixture::utf16(fixture::kMsgNotActivated));
-    EXPECT_EQ(panel::kMsgFocusLost, fixture::utf16(fixture::kMsgFocusLost));
+    EXPECT_EQ(app::kMsgStartClientFirst, fixture::utf16(fixture::kMsgStartClientFirst));
+    EXPECT_EQ(app::kMsgNotActivated, fixture::utf16(fixture::kMsgNotActivated));
+    EXPECT_EQ(app::kMsgFocusLost, fixture::utf16(fixture::kMsgFocusLost));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/unit2_desc.h"
+#include "app/about_box.h"
 #include "window_support.h"
 
 using namespace e2e;
@@ -18,7 +18,7 @@ namespace {
 
 // A control of an About box by its name.
 HWND aboutControl(HWND box, std::string_view name) {
-    const int id = ui::controlId(shell::kAboutBox, name);
+    const int id = ui::controlId(app::kAboutBox, name);
     if (id < 0) throw std::runtime_error("no About box control named " + std::string(name));
     return GetDlgItem(box, id);
 }
@@ -73,7 +73,7 @@ TEST(AboutBox, EnterClosesItAndEscapeDoesNot) {
     ASSERT_TRUE(activate(box));
 
     pressKey(VK_ESCAPE);
-    qvwin::mouseBarrier(app, "Button5");  // the Escape has been handled
+    qvwin::mouseBarrier(app, "register");  // the Escape has been handled
     EXPECT_TRUE(IsWindow(box) && isVisible(box)) << "Escape closed the box";
     EXPECT_EQ(app.aboutBoxCount(), 1);
 
@@ -91,7 +91,7 @@ TEST(AboutBox, TheIconOpensANewBoxPerClick) {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     std::vector<HWND> opened;
     for (int i = 0; i < 2; ++i) {
-        app.click("Image1");
+        app.click("about_icon");
         ASSERT_TRUE(waitFor([&] { return app.aboutBoxCount() == i + 1; })) << "click " << i + 1;
         for (HWND b : aboutBoxes(app))
             if (std::find(opened.begin(), opened.end(), b) == opened.end()) opened.push_back(b);
@@ -122,9 +122,9 @@ TEST(AboutBox, ACommandWhileTheBoxIsOpenEndsTheProgram) {
     StandInClient mirc;
     QuorvaneApp app;
     ASSERT_EQ(app.aboutBoxCount(), 1);
-    app.fill("Edit5", L"secret");
+    app.fill("identify.password", L"secret");
     EXPECT_EQ(app.aboutBoxCount(), 1);
-    app.click("Button1");
+    app.click("identify");
     const auto lines = mirc.waitLines(1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], (ReceivedLine{L"/nickserv id secret", "none"}));

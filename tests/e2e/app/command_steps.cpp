@@ -41,6 +41,17 @@ MessageBoxView waitMessageBox(DWORD pid, e2e::Ms timeout) {
     return view;
 }
 
+MessageBoxView expectInformation(DWORD pid, const std::wstring& text) {
+    const MessageBoxView box = waitMessageBox(pid);
+    if (!box.box) {
+        ADD_FAILURE() << "no message box";
+        return box;
+    }
+    EXPECT_EQ(box.caption, L"Information");
+    EXPECT_TRUE(box.says(text)) << "the box does not say " << e2e::narrow(text);
+    return box;
+}
+
 bool closeWithEnter(const MessageBoxView& box) {
     if (!box.box || !e2e::activate(box.box)) return false;
     e2e::pressKey(VK_RETURN);

@@ -25,6 +25,10 @@ struct MessageBoxView {
 MessageBoxView findMessageBox(DWORD pid);
 // Polls until the process shows a message box; an empty view after timeout.
 MessageBoxView waitMessageBox(DWORD pid, e2e::Ms timeout = e2e::kDefaultTimeout);
+// Waits for the process's message box and checks that it is the program's
+// information box saying the text; an empty view (and a failure) when no
+// box came.
+MessageBoxView expectInformation(DWORD pid, const std::wstring& text);
 // Makes the box the foreground window and presses Enter; true once it is gone.
 bool closeWithEnter(const MessageBoxView& box);
 

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "command_steps.h"
+#include "tests/fixtures/user_visible.h"
 
 using namespace e2e;
 using qvsteps::Started;
 
 namespace {
 
-const std::wstring kStartClientFirst = L"ΠΡΕΠΕΙ ΠΡΩΤΑ ΝΑ ΞΕΚΙΝΗΣΕΤΕ ΤΟ mIRC";
-const std::wstring kNotActivated = L"ΤΟ ΠΑΡΑΘΥΡΟ ΤΟΥ mIRC ΔΕΝ ΕΝΕΡΓΟΠΟΙΗΘΗΚΕ";
+const std::wstring kStartClientFirst = widen(std::string(fixture::kMsgStartClientFirst));
+const std::wstring kNotActivated = widen(std::string(fixture::kMsgNotActivated));
 
 struct Row {
     const char* name;
@@ -28,28 +29,28 @@ struct Row {
 // One case per command row. Field texts are distinctive per row (so a text
 // typed from the wrong field shows) and carry capitals, which need Shift.
 const Row kRows[] = {
-    {"Register", "Button5", {{"Edit3", L"RegPw3"}}, L"/nickserv register RegPw3"},
-    {"Identify", "Button1", {{"Edit5", L"IdPw5"}}, L"/nickserv id IdPw5"},
-    {"SetPassword", "Button2", {{"Edit7", L"NewPw7"}}, L"/nickserv set password NewPw7"},
-    {"Language", "Button14", {{"Edit9", L"Lang9"}}, L"/nickserv set language Lang9"},
-    {"SetUrl", "Button15", {{"Edit11", L"Http://u11.Example"}}, L"/nickserv set url Http://u11.Example"},
-    {"SetEmail", "Button16", {{"Edit13", L"Mail13@Example.org"}}, L"/nickserv set email Mail13@Example.org"},
-    {"SetKill", "Button17", {{"Edit15", L"Kill15"}}, L"/nickserv set Kill Kill15"},
-    {"SetSecure", "Button18", {{"Edit17", L"Sec17"}}, L"/nickserv Set secure  Sec17"},
-    {"AccessAdd", "Button7", {{"Edit22", L"*!Add22@Host"}}, L"/nickserv access add *!Add22@Host"},
-    {"AccessDel", "Button8", {{"Edit24", L"*!Del24@Host"}}, L"/nickserv access del *!Del24@Host"},
-    {"AccessList", "Button9", {}, L"/nickserv access list"},
-    {"Ghost", "Button10", {{"Edit27", L"Nick27"}, {"Edit28", L"GhPw28"}}, L"/nickserv Ghost Nick27 GhPw28"},
-    {"Recover", "Button4", {{"Edit30", L"Nick30"}, {"Edit31", L"RcPw31"}}, L"/nickserv Recover Nick30 RcPw31"},
-    {"Release", "Button23", {{"Edit33", L"Nick33"}, {"Edit34", L"RlPw34"}}, L"/nickserv Release Nick33 RlPw34"},
-    {"Private", "Button19", {{"Edit19", L"On19"}}, L"/nickserv Set Private On19"},
-    {"Drop", "Button6", {}, L"/nickserv Drop "},
-    {"Info", "Button24", {{"Edit47", L"Nick47"}}, L"/nickserv info Nick47"},
-    {"MemoSend", "Button13", {{"Edit36", L"Nick36"}, {"Edit45", L"Memo Text 45!"}}, L"/memoserv send Nick36 Memo Text 45!"},
-    {"MemoList", "Button22", {}, L"/Memoserv List"},
-    {"MemoRead", "Button25", {{"Edit38", L"38"}}, L"/Memoserv read 38"},
-    {"MemoDel", "Button20", {{"Edit40", L"40"}}, L"/Memoserv del 40"},
-    {"MemoSetNotify", "Button21", {}, L"/Memoserv Set NOTIFY ON"},
+    {"Register", "register", {{"register.password", L"RegPw3"}}, L"/nickserv register RegPw3"},
+    {"Identify", "identify", {{"identify.password", L"IdPw5"}}, L"/nickserv id IdPw5"},
+    {"SetPassword", "set_password", {{"set_password.password", L"NewPw7"}}, L"/nickserv set password NewPw7"},
+    {"Language", "set_language", {{"set_language.language", L"Lang9"}}, L"/nickserv set language Lang9"},
+    {"SetUrl", "set_url", {{"set_url.url", L"Http://u11.Example"}}, L"/nickserv set url Http://u11.Example"},
+    {"SetEmail", "set_email", {{"set_email.email", L"Mail13@Example.org"}}, L"/nickserv set email Mail13@Example.org"},
+    {"SetKill", "set_kill", {{"set_kill.on_off", L"Kill15"}}, L"/nickserv set Kill Kill15"},
+    {"SetSecure", "set_secure", {{"set_secure.on_off", L"Sec17"}}, L"/nickserv Set secure  Sec17"},
+    {"AccessAdd", "access_add", {{"access_add.mask", L"*!Add22@Host"}}, L"/nickserv access add *!Add22@Host"},
+    {"AccessDel", "access_del", {{"access_del.mask", L"*!Del24@Host"}}, L"/nickserv access del *!Del24@Host"},
+    {"AccessList", "access_list", {}, L"/nickserv access list"},
+    {"Ghost", "ghost", {{"ghost.nick", L"Nick27"}, {"ghost.password", L"GhPw28"}}, L"/nickserv Ghost Nick27 GhPw28"},
+    {"Recover", "recover", {{"recover.nick", L"Nick30"}, {"recover.password", L"RcPw31"}}, L"/nickserv Recover Nick30 RcPw31"},
+    {"Release", "release", {{"release.nick", L"Nick33"}, {"release.password", L"RlPw34"}}, L"/nickserv Release Nick33 RlPw34"},
+    {"Private", "set_private", {{"set_private.on_off", L"On19"}}, L"/nickserv Set Private On19"},
+    {"Drop", "drop", {}, L"/nickserv Drop "},
+    {"Info", "info", {{"info.nick", L"Nick47"}}, L"/nickserv info Nick47"},
+    {"MemoSend", "memo_send", {{"memo_send.nick", L"Nick36"}, {"memo_send.text", L"Memo Text 45!"}}, L"/memoserv send Nick36 Memo Text 45!"},
+    {"MemoList", "memo_list", {}, L"/Memoserv List"},
+    {"MemoRead", "memo_read", {{"memo_read.number", L"38"}}, L"/Memoserv read 38"},
+    {"MemoDel", "memo_del", {{"memo_del.number", L"40"}}, L"/Memoserv del 40"},
+    {"MemoSetNotify", "memo_set", {}, L"/Memoserv Set NOTIFY ON"},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -78,8 +79,8 @@ TEST(ClientClass, TheOldAndTheCurrentClientAreBothFound) {
         StandInClient mirc({.className = cls});
         ASSERT_EQ(className(mirc.hwnd()), cls);
         Started s;
-        s.app.fill("Edit5", L"Class5");
-        qvsteps::clickAndExpectLine(mirc, s, "Button1", L"/nickserv id Class5");
+        s.app.fill("identify.password", L"Class5");
+        qvsteps::clickAndExpectLine(mirc, s, "identify", L"/nickserv id Class5");
     }
 }
 
@@ -87,23 +88,21 @@ TEST(NoClient, SaysSoAndStaysThenTypesOnceTheClientRuns) {
     ASSERT_EQ(findTopLevel(L"mirc32"), nullptr) << "a client window is already open";
     ASSERT_EQ(findTopLevel(L"mIRC"), nullptr) << "a client window is already open";
     Started s;
-    s.app.fill("Edit5", L"Later5");
+    s.app.fill("identify.password", L"Later5");
 
-    s.app.click("Button1");
+    s.app.click("identify");
 
-    const qvsteps::MessageBoxView box = qvsteps::waitMessageBox(s.app.process().pid());
-    ASSERT_NE(box.box, nullptr) << "no message box";
-    EXPECT_EQ(box.caption, L"Information");
-    EXPECT_TRUE(box.says(kStartClientFirst));
+    const qvsteps::MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kStartClientFirst);
+    ASSERT_NE(box.box, nullptr);
     EXPECT_FALSE(isEnabled(s.app.form())) << "the main window takes input behind the box";
     ASSERT_TRUE(qvsteps::closeWithEnter(box));
     EXPECT_TRUE(waitFor([&] { return isEnabled(s.app.form()); }));
     EXPECT_TRUE(s.app.process().running());
-    EXPECT_EQ(s.app.text("Edit5"), L"Later5");
+    EXPECT_EQ(s.app.text("identify.password"), L"Later5");
 
     StandInClient mirc;
     ASSERT_TRUE(activate(s.app.form()));
-    s.app.click("Button1");
+    s.app.click("identify");
 
     const auto lines = mirc.waitLines(1);
     ASSERT_EQ(lines.size(), 1u);
@@ -116,14 +115,12 @@ TEST(NoClient, SaysSoAndStaysThenTypesOnceTheClientRuns) {
 TEST(NotActivated, SaysSoTypesNothingAndStaysUsable) {
     StandInClient mirc({.handOff = true});
     Started s;
-    s.app.fill("Edit5", L"NotHere5");
+    s.app.fill("identify.password", L"NotHere5");
 
-    s.app.click("Button1");
+    s.app.click("identify");
 
-    const qvsteps::MessageBoxView box = qvsteps::waitMessageBox(s.app.process().pid());
-    ASSERT_NE(box.box, nullptr) << "no message box";
-    EXPECT_EQ(box.caption, L"Information");
-    EXPECT_TRUE(box.says(kNotActivated));
+    const qvsteps::MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kNotActivated);
+    ASSERT_NE(box.box, nullptr);
     ASSERT_NE(mirc.elsewhereEdit(), nullptr);
     EXPECT_EQ(windowText(mirc.elsewhereEdit()), L"") << "keys went to the window in front";
     EXPECT_EQ(windowText(mirc.input()), L"");
@@ -134,17 +131,17 @@ TEST(NotActivated, SaysSoTypesNothingAndStaysUsable) {
     EXPECT_EQ(windowText(mirc.elsewhereEdit()), L"");
     // Still usable: the field keeps its text and takes more.
     ASSERT_TRUE(activate(s.app.form()));
-    s.app.fill("Edit5", L"More");
-    EXPECT_EQ(s.app.text("Edit5"), L"NotHere5More");
+    s.app.fill("identify.password", L"More");
+    EXPECT_EQ(s.app.text("identify.password"), L"NotHere5More");
 }
 
 TEST(MinimizedClient, IsRestoredAndGetsTheLine) {
     StandInClient mirc({.minimized = true});
     ASSERT_TRUE(IsIconic(mirc.hwnd()));
     Started s;
-    s.app.fill("Edit47", L"Mini47");
+    s.app.fill("info.nick", L"Mini47");
 
-    s.app.click("Button24");
+    s.app.click("info");
 
     const auto lines = mirc.waitLines(1);
     ASSERT_EQ(lines.size(), 1u);
@@ -157,9 +154,9 @@ TEST(TwoCopies, EachWindowSendsItsOwnCommand) {
     StandInClient mirc;
     Started first;
     Started second;
-    second.app.fill("Edit5", L"Second5");
+    second.app.fill("identify.password", L"Second5");
 
-    second.app.click("Button1");
+    second.app.click("identify");
 
     auto lines = mirc.waitLines(1);
     ASSERT_EQ(lines.size(), 1u);
@@ -170,8 +167,8 @@ TEST(TwoCopies, EachWindowSendsItsOwnCommand) {
 
     // The first copy is untouched and still works.
     ASSERT_TRUE(activate(first.app.form()));
-    first.app.fill("Edit5", L"First5");
-    first.app.click("Button1");
+    first.app.fill("identify.password", L"First5");
+    first.app.click("identify");
     lines = mirc.waitLines(2);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], (ReceivedLine{L"/nickserv id First5", "none"})) << narrow(lines[1].text);

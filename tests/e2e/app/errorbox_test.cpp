@@ -56,7 +56,7 @@ TEST_P(ErrorBox, ShowsTheMessageAndTheProgramGoesOn) {
     clickCenter(buttons[0]);
     ASSERT_TRUE(waitFor([&] { return !IsWindow(box) || !isVisible(box); }));
     EXPECT_TRUE(waitFor([&] { return isEnabled(app.form()); }));
-    qvwin::mouseBarrier(app, "Button5");  // it still handles input
+    qvwin::mouseBarrier(app, "register");  // it still handles input
     EXPECT_TRUE(app.process().running());
     ASSERT_TRUE(PostMessageW(app.form(), WM_CLOSE, 0, 0));
     EXPECT_EQ(app.waitExit(), 0u);

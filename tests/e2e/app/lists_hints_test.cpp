@@ -27,23 +27,23 @@ std::vector<std::wstring> limitValues() {
 // with an arrow key, pressing it once more if the first press only picked
 // the item already shown (see OneDownChoosesLimit).
 void chooseKeyword(const QuorvaneApp& app, WORD key, const std::wstring& wanted) {
-    const HWND keyword = app.control("ComboBox43");
-    if (qvwin::focusedName(app) != "ComboBox43") {
-        ASSERT_TRUE(qvwin::focusByClick(app, "ComboBox43"));
+    const HWND keyword = app.control("memo_set.option");
+    if (qvwin::focusedName(app) != "memo_set.option") {
+        ASSERT_TRUE(qvwin::focusByClick(app, "memo_set.option"));
     }
-    for (const char* barrier : {"Button22", "Button25"}) {
+    for (const char* barrier : {"memo_list", "memo_read"}) {
         pressKey(key);
         qvwin::mouseBarrier(app, barrier);
         if (windowText(keyword) == wanted) return;
     }
-    FAIL() << "ComboBox43 shows '" << narrow(windowText(keyword)) << "', not '" << narrow(wanted) << "'";
+    FAIL() << "memo_set.option shows '" << narrow(windowText(keyword)) << "', not '" << narrow(wanted) << "'";
 }
 
 // ---------------------------------------------------------------- memo option lists
 
 TEST(MemoLists, FirstContents) {
     QuorvaneApp app;
-    const HWND keyword = app.control("ComboBox43"), value = app.control("ComboBox44");
+    const HWND keyword = app.control("memo_set.option"), value = app.control("memo_set.value");
     EXPECT_EQ(comboItems(keyword), (std::vector<std::wstring>{L"NOTIFY ", L"LIMIT "}));
     EXPECT_EQ(windowText(keyword), L"NOTIFY ");
     EXPECT_EQ(comboItems(value), kNotifyValues);
@@ -56,8 +56,8 @@ TEST(MemoLists, FirstContents) {
 TEST(MemoLists, DownFromNoSelectionPicksNotifyThenLimit) {
     QuorvaneApp app;
     app.dismissAbout();
-    const HWND keyword = app.control("ComboBox43"), value = app.control("ComboBox44");
-    ASSERT_TRUE(qvwin::focusByClick(app, "ComboBox43"));
+    const HWND keyword = app.control("memo_set.option"), value = app.control("memo_set.value");
+    ASSERT_TRUE(qvwin::focusByClick(app, "memo_set.option"));
     pressKey(VK_DOWN);
     ASSERT_TRUE(waitFor([&] { return comboSelection(keyword) == 0; }));
     EXPECT_TRUE(waitFor([&] { return windowText(value) == L"ON "; })) << narrow(windowText(value));
@@ -69,7 +69,7 @@ TEST(MemoLists, DownFromNoSelectionPicksNotifyThenLimit) {
 struct Choice {
     const char* name;
     std::vector<std::pair<WORD, std::wstring>> picks;  // key, keyword it picks
-    std::wstring value;                                // ComboBox44's text then
+    std::wstring value;                                // memo_set.value's text then
     std::vector<std::wstring> values;
     std::wstring line;  // what Set types
 };
@@ -83,16 +83,16 @@ TEST_P(MemoChoice, TheKeywordRefillsTheValuesAndSetTypesThem) {
     StandInClient mirc;
     QuorvaneApp app;
     app.dismissAbout();
-    const HWND value = app.control("ComboBox44");
+    const HWND value = app.control("memo_set.value");
     for (const auto& [key, keyword] : c.picks) {
         chooseKeyword(app, key, keyword);
         if (HasFatalFailure()) return;
     }
     EXPECT_TRUE(waitFor([&] { return windowText(value) == c.value; }))
-        << "ComboBox44 shows '" << narrow(windowText(value)) << "'";
+        << "memo_set.value shows '" << narrow(windowText(value)) << "'";
     EXPECT_EQ(comboItems(value), c.values);
 
-    app.click("Button21");
+    app.click("memo_set");
     const auto lines = mirc.waitLines(1);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], (ReceivedLine{c.line, "none"}));
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MemoLists, TypingTheKeywordDoesNotRefill) {
     QuorvaneApp app;
     app.dismissAbout();
-    const HWND keyword = app.control("ComboBox43"), value = app.control("ComboBox44");
-    ASSERT_TRUE(qvwin::focusByClick(app, "ComboBox43"));
+    const HWND keyword = app.control("memo_set.option"), value = app.control("memo_set.value");
+    ASSERT_TRUE(qvwin::focusByClick(app, "memo_set.option"));
     pressKey(VK_HOME);
     pressKey(VK_END, kShift);
     typeText(L"LIMIT ");
@@ -125,7 +125,7 @@ TEST(MemoLists, TypingTheKeywordDoesNotRefill) {
 TEST(MemoLists, AnOpenListShowsAtMostEightItems) {
     QuorvaneApp app;
     app.dismissAbout();
-    const HWND keyword = app.control("ComboBox43"), value = app.control("ComboBox44");
+    const HWND keyword = app.control("memo_set.option"), value = app.control("memo_set.value");
     chooseKeyword(app, VK_DOWN, L"LIMIT ");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitFor([&] { return comboItems(value).size() == 20; }));
@@ -136,7 +136,7 @@ TEST(MemoLists, AnOpenListShowsAtMostEightItems) {
         int shown;  // rows an open list of its items shows
     };
     int longListRows = 0;
-    for (const Case& k : {Case{keyword, "ComboBox43", 2}, Case{value, "ComboBox44", 8}}) {
+    for (const Case& k : {Case{keyword, "memo_set.option", 2}, Case{value, "memo_set.value", 8}}) {
         SCOPED_TRACE(k.name);
         ASSERT_TRUE(qvwin::focusByClick(app, k.name));
         pressKey(VK_F4);
@@ -191,19 +191,19 @@ TEST(HintBar, EachButtonTheIconAndTheBackground) {
 TEST(HintBar, StaysOverFieldsListsLabelsAndTheBar) {
     QuorvaneApp app;
     app.dismissAbout();
-    const HWND sink = app.control("Edit47");  // takes the keyboard barrier's characters
-    ASSERT_TRUE(qvwin::focusByClick(app, "Edit47"));
+    const HWND sink = app.control("info.nick");  // takes the keyboard barrier's characters
+    ASSERT_TRUE(qvwin::focusByClick(app, "info.nick"));
 
     struct Spot {
         const char* control;
         double fx, fy;  // where in the control, as a fraction of its size
     };
-    const Spot spots[] = {{"Edit22", 0.5, 0.5},     {"Edit3", 0.5, 0.5},      {"ComboBox43", 0.3, 0.5},
-                          {"ComboBox44", 0.9, 0.5}, {"Label3", 0.5, 0.5},     {"Label1", 0.5, 0.5},
-                          {"Panel_Info", 0.5, 0.5}, {"Panel_Info", 0.05, 0.5}};
+    const Spot spots[] = {{"access_add.mask", 0.5, 0.5},     {"register.password", 0.5, 0.5},      {"memo_set.option", 0.3, 0.5},
+                          {"memo_set.value", 0.9, 0.5}, {"about_heading", 0.5, 0.5},     {"nickserv_heading", 0.5, 0.5},
+                          {"hint_bar", 0.5, 0.5}, {"hint_bar", 0.05, 0.5}};
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.control);
-        qvwin::mouseBarrier(app, "Button9");
+        qvwin::mouseBarrier(app, "access_list");
         const RECT r = windowRect(app.control(s.control));
         const int x = r.left + int((r.right - r.left) * s.fx), y = r.top + int((r.bottom - r.top) * s.fy);
         mouseMoveTo(x, y);
@@ -211,7 +211,7 @@ TEST(HintBar, StaysOverFieldsListsLabelsAndTheBar) {
         ASSERT_TRUE(under == app.control(s.control) || GetParent(under) == app.control(s.control))
             << "the mouse is not over " << s.control;
         qvwin::keyboardBarrier(sink);
-        EXPECT_EQ(qvwin::hintBarText(app), qvwin::buttonHint("Button9"));
+        EXPECT_EQ(qvwin::hintBarText(app), qvwin::buttonHint("access_list"));
     }
 }
 
@@ -220,15 +220,15 @@ TEST(HintBar, StaysOverFieldsListsLabelsAndTheBar) {
 TEST(HintBar, FromSendStraightDownOntoTheMessageField) {
     QuorvaneApp app;
     app.dismissAbout();
-    const HWND sink = app.control("Edit47");
-    ASSERT_TRUE(qvwin::focusByClick(app, "Edit47"));
-    qvwin::mouseBarrier(app, "Button13");
-    const POINT from = centerOf(app.control("Button13"));
-    const POINT to = centerOf(app.control("Edit45"));
+    const HWND sink = app.control("info.nick");
+    ASSERT_TRUE(qvwin::focusByClick(app, "info.nick"));
+    qvwin::mouseBarrier(app, "memo_send");
+    const POINT from = centerOf(app.control("memo_send"));
+    const POINT to = centerOf(app.control("memo_send.text"));
     qvwin::glideTo(from.x, to.y);
-    ASSERT_EQ(WindowFromPoint(POINT{from.x, to.y}), app.control("Edit45"));
+    ASSERT_EQ(WindowFromPoint(POINT{from.x, to.y}), app.control("memo_send.text"));
     qvwin::keyboardBarrier(sink);
-    EXPECT_EQ(qvwin::hintBarText(app), qvwin::buttonHint("Button13"));
+    EXPECT_EQ(qvwin::hintBarText(app), qvwin::buttonHint("memo_send"));
 }
 
 // The 7-pixel strip of bare window between Register and its field blanks it.
@@ -237,8 +237,8 @@ TEST(HintBar, TheStripBetweenRegisterAndItsFieldBlanksIt) {
     app.dismissAbout();
     for (const int x : {74, 76, 79}) {
         SCOPED_TRACE(x);
-        qvwin::mouseBarrier(app, "Button5");
-        const POINT from = centerOf(app.control("Button5"));
+        qvwin::mouseBarrier(app, "register");
+        const POINT from = centerOf(app.control("register"));
         const POINT strip = qvwin::screenPoint(app.form(), x, 44);
         qvwin::glideTo(strip.x, from.y);
         ASSERT_EQ(WindowFromPoint(strip), app.form());

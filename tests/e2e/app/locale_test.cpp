@@ -35,17 +35,17 @@ struct LocaleCase {
 
 const LocaleCase kCases[] = {
     // On a German keyboard "@" is AltGr+Q, "/" Shift+7, "z" and "y" swapped.
-    {"de", "EmailWithAt", "Button16", {{"Edit13", L"a@b.de"}}, L"/nickserv set email a@b.de"},
-    {"de", "PasswordWithAltGrCharacters", "Button1", {{"Edit5", L"Zy@€\\{[]}~|µ²ß"}},
+    {"de", "EmailWithAt", "set_email", {{"set_email.email", L"a@b.de"}}, L"/nickserv set email a@b.de"},
+    {"de", "PasswordWithAltGrCharacters", "identify", {{"identify.password", L"Zy@€\\{[]}~|µ²ß"}},
      L"/nickserv id Zy@€\\{[]}~|µ²ß"},
     // '^' and '´' are dead keys on a German keyboard, '`' is the dead key
     // reached with Shift: typed as keys they would merge with the letter
     // after them.
-    {"de", "DeadKeyCharacters", "Button1", {{"Edit5", L"^e`a´o^"}}, L"/nickserv id ^e`a´o^"},
+    {"de", "DeadKeyCharacters", "identify", {{"identify.password", L"^e`a´o^"}}, L"/nickserv id ^e`a´o^"},
     // On a Greek keyboard the Latin letters of the command have no key.
-    {"el", "GreekMemo", "Button13", {{"Edit36", L"Γιώργος"}, {"Edit45", L"Καλημέρα, τι κάνεις; Ψάρι ΑΒΓ"}},
+    {"el", "GreekMemo", "memo_send", {{"memo_send.nick", L"Γιώργος"}, {"memo_send.text", L"Καλημέρα, τι κάνεις; Ψάρι ΑΒΓ"}},
      L"/memoserv send Γιώργος Καλημέρα, τι κάνεις; Ψάρι ΑΒΓ"},
-    {"el", "LatinPassword", "Button1", {{"Edit5", L"Latin@Pass9zY"}}, L"/nickserv id Latin@Pass9zY"},
+    {"el", "LatinPassword", "identify", {{"identify.password", L"Latin@Pass9zY"}}, L"/nickserv id Latin@Pass9zY"},
 };
 
 TEST(Locale, ProcessesRunUnderIt) {

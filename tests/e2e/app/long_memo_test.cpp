@@ -16,10 +16,10 @@ TEST(LongMemo, TenThousandCharactersArriveExactly) {
     const std::wstring memo = qvsteps::memo(10000, 2);
     StandInClient mirc;
     qvsteps::Started s;
-    s.app.fill("Edit36", L"LongNick");
-    qvsteps::setText(s.app.control("Edit45"), L" " + memo);
+    s.app.fill("memo_send.nick", L"LongNick");
+    qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
 
-    s.app.click("Button13");
+    s.app.click("memo_send");
 
     const auto lines = mirc.waitLines(1, Ms(300000));
     ASSERT_EQ(lines.size(), 1u);

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "panel/form1_desc.h"
+#include "app/main_window.h"
 #include "ui/desc.h"
 
 namespace qve2e {
@@ -23,7 +23,7 @@ QuorvaneApp::QuorvaneApp(WORD show) : process_(quorvaneExe(), {}, show) {
 HWND QuorvaneApp::owner() const { return GetWindow(form_, GW_OWNER); }
 
 HWND QuorvaneApp::control(std::string_view name) const {
-    const int id = ui::controlId(panel::kForm1, name);
+    const int id = ui::controlId(app::kMainWindow, name);
     if (id < 0) throw std::runtime_error("no control named " + std::string(name));
     HWND h = e2e::child(form_, id);
     if (!h) throw std::runtime_error("control not found: " + std::string(name));
@@ -49,7 +49,7 @@ void QuorvaneApp::dismissAbout() {
     const HWND box = aboutBox();
     if (!box) return;
     const int before = aboutBoxCount();
-    e2e::clickCenter(GetDlgItem(box, ui::kFirstControlId));  // OKButton is the first control
+    e2e::clickCenter(GetDlgItem(box, ui::kFirstControlId));  // "ok" is the first control
     if (!e2e::waitFor([&] { return aboutBoxCount() == before - 1; }))
         throw std::runtime_error("the About box did not close");
     if (!e2e::activate(form_)) throw std::runtime_error("the main window did not come to the front");

@@ -20,7 +20,7 @@ public:
     explicit QuorvaneApp(WORD show = SW_SHOWNORMAL);
 
     e2e::Process& process() { return process_; }
-    HWND form() const { return form_; }          // TForm1
+    HWND form() const { return form_; }          // MainWindow
     HWND owner() const;                          // the application window
     HWND control(std::string_view name) const;   // a control of the main window by name
     HWND aboutBox() const;                       // the newest About box, or nullptr

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_steps.h"
+#include "tests/fixtures/user_visible.h"
 
 using namespace e2e;
 using qvsteps::Started;
@@ -19,7 +20,7 @@ using qvsteps::Thief;
 
 namespace {
 
-const std::wstring kFocusLost = L"Η ΠΛΗΚΤΡΟΛΟΓΗΣΗ ΣΤΑΜΑΤΗΣΕ: ΤΟ mIRC ΕΧΑΣΕ ΤΗΝ ΕΣΤΙΑΣΗ";
+const std::wstring kFocusLost = widen(std::string(fixture::kMsgFocusLost));
 const std::wstring kSendPrefix = L"/memoserv send ";
 
 // ---- field texts arrive as they are ------------------------------------------
@@ -46,22 +47,22 @@ struct TextCase {
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 const TextCase kTexts[] = {
-    {"GreekAndEmojiMemo", "Button13", {{"Edit36", L"Νίκος"}, {"Edit45", L"Καλημέρα κόσμε \U0001F600 ünïcödé"}},
+    {"GreekAndEmojiMemo", "memo_send", {{"memo_send.nick", L"Νίκος"}, {"memo_send.text", L"Καλημέρα κόσμε \U0001F600 ünïcödé"}},
      L"/memoserv send Νίκος Καλημέρα κόσμε \U0001F600 ünïcödé"},
     // "@" needs AltGr on many layouts; "€" has no key on this one.
-    {"PasswordWithAtAndEuro", "Button1", {{"Edit5", L"P@ss€wörd"}}, L"/nickserv id P@ss€wörd"},
+    {"PasswordWithAtAndEuro", "identify", {{"identify.password", L"P@ss€wörd"}}, L"/nickserv id P@ss€wörd"},
     // Line breaks and Tabs in a field arrive as spaces: on a client that
     // enters its line on the CR or LF character, they would otherwise send
     // half the command and put the rest into a channel. A single-line field
     // keeps a pasted Tab and drops what follows a line break.
-    {"PastedTabInMemo", "Button13", {{"Edit36", L"Nick"}, {"Edit45", L"one\ttwo\r\nthree", Entry::Pasted}},
+    {"PastedTabInMemo", "memo_send", {{"memo_send.nick", L"Nick"}, {"memo_send.text", L"one\ttwo\r\nthree", Entry::Pasted}},
      L"/memoserv send Nick one two"},
-    {"LineBreaksInMemo", "Button13", {{"Edit36", L"Nick"}, {"Edit45", L" one\ttwo\r\nthree\nfour\r", Entry::Set}},
+    {"LineBreaksInMemo", "memo_send", {{"memo_send.nick", L"Nick"}, {"memo_send.text", L" one\ttwo\r\nthree\nfour\r", Entry::Set}},
      L"/memoserv send Nick one two three four "},
-    {"PasswordWithItsLineBreak", "Button10", {{"Edit27", L"Nick"}, {"Edit28", L" Secret9\r\n", Entry::Set}},
+    {"PasswordWithItsLineBreak", "ghost", {{"ghost.nick", L"Nick"}, {"ghost.password", L" Secret9\r\n", Entry::Set}},
      L"/nickserv Ghost Nick Secret9 "},
     // IRC's formatting codes (colour, bold) are typed as they stand.
-    {"FormattingCodesInMemo", "Button13", {{"Edit36", L"Nick"}, {"Edit45", L" \x03" L"4red\x03 \x02" L"bold\x02", Entry::Set}},
+    {"FormattingCodesInMemo", "memo_send", {{"memo_send.nick", L"Nick"}, {"memo_send.text", L" \x03" L"4red\x03 \x02" L"bold\x02", Entry::Set}},
      L"/memoserv send Nick \x03" L"4red\x03 \x02" L"bold\x02"},
 };
 
@@ -109,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FieldText, ::testing::ValuesIn(kTexts),
 TEST(SlowClient, GetsTheWholeLine) {
     StandInClient mirc({.focusDelayMs = 600});
     Started s;
-    s.app.fill("Edit5", L"Slow5");
-    qvsteps::clickAndExpectLine(mirc, s, "Button1", L"/nickserv id Slow5");
+    s.app.fill("identify.password", L"Slow5");
+    qvsteps::clickAndExpectLine(mirc, s, "identify", L"/nickserv id Slow5");
 }
 
 // ---- one click, one command line -----------------------------------------------
@@ -120,8 +121,8 @@ TEST(DoubleClick, TypesTheCommandOnce) {
     // Below and right of the buttons: once in front it covers none of them.
     StandInClient mirc({.position = POINT{480, 420}});
     Started s;
-    s.app.fill("Edit5", L"Twice5");
-    const HWND button = s.app.control("Button1");
+    s.app.fill("identify.password", L"Twice5");
+    const HWND button = s.app.control("identify");
 
     clickAllAtOnce({button, button});
 
@@ -137,10 +138,10 @@ TEST(DoubleClick, TypesTheCommandOnce) {
 TEST(TwoButtonsAtOnce, OnlyTheFirstCommandIsTyped) {
     StandInClient mirc({.position = POINT{480, 420}, .focusDelayMs = 600});
     Started s;
-    s.app.fill("Edit5", L"First5");
-    s.app.fill("Edit3", L"Second3");
+    s.app.fill("identify.password", L"First5");
+    s.app.fill("register.password", L"Second3");
 
-    clickAllAtOnce({s.app.control("Button1"), s.app.control("Button5")});
+    clickAllAtOnce({s.app.control("identify"), s.app.control("register")});
 
     const auto lines = mirc.waitLines(1);
     ASSERT_EQ(lines.size(), 1u);
@@ -163,15 +164,15 @@ struct TypingSend {
 
     explicit TypingSend(size_t memoLength) {
         const std::wstring memo = qvsteps::memo(memoLength);
-        s.app.fill("Edit36", L"Busy");
-        qvsteps::setText(s.app.control("Edit45"), L" " + memo);
+        s.app.fill("memo_send.nick", L"Busy");
+        qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
         line = kSendPrefix + L"Busy " + memo;
     }
 
     // Clicks Send and returns once part of the line (more than the prefix,
     // less than all of it) is in the input line.
     ::testing::AssertionResult clickAndCatchMidText() {
-        s.app.click("Button13");
+        s.app.click("memo_send");
         std::wstring seen;
         const bool mid = waitFor([&] {
             seen = qvsteps::inputLineText(mirc);
@@ -210,10 +211,8 @@ TEST(FocusStolen, TypingStopsAndNothingReachesTheOtherWindow) {
 
     thief.grab();
 
-    const qvsteps::MessageBoxView box = qvsteps::waitMessageBox(send.s.app.process().pid());
-    ASSERT_NE(box.box, nullptr) << "no message box; " << send.state(thief);
-    EXPECT_EQ(box.caption, L"Information");
-    EXPECT_TRUE(box.says(kFocusLost));
+    const qvsteps::MessageBoxView box = qvsteps::expectInformation(send.s.app.process().pid(), kFocusLost);
+    ASSERT_NE(box.box, nullptr) << send.state(thief);
     EXPECT_EQ(thief.text(), L"") << "keys meant for the client reached another window";
     EXPECT_TRUE(send.mirc.lines().empty()) << "a line was entered";
     const std::wstring typed = qvsteps::inputLineText(send.mirc);
@@ -230,7 +229,7 @@ TEST(FocusStolen, TypingStopsAndNothingReachesTheOtherWindow) {
 // button is lost, and the Send line arrives whole, once.
 TEST(SecondClick, DuringTypingNeverStartsASecondLine) {
     TypingSend send(3000);
-    const HWND other = send.s.app.control("Button9");
+    const HWND other = send.s.app.control("access_list");
     const POINT at = centerOf(other);
     ASSERT_EQ(WindowFromPoint(at), other) << "the button is covered";
     ASSERT_TRUE(send.clickAndCatchMidText());
@@ -251,7 +250,7 @@ TEST(SecondClick, SentToAButtonDuringTypingStartsNoSecondLine) {
     TypingSend send(3000);
     ASSERT_TRUE(send.clickAndCatchMidText());
 
-    ASSERT_TRUE(PostMessageW(send.s.app.control("Button9"), BM_CLICK, 0, 0));
+    ASSERT_TRUE(PostMessageW(send.s.app.control("access_list"), BM_CLICK, 0, 0));
 
     const auto lines = send.mirc.waitLines(1, Ms(60000));
     ASSERT_EQ(lines.size(), 1u) << "no line arrived";
@@ -271,10 +270,8 @@ TEST(ClientClosed, MidMemoIsReportedAndNothingGoesElsewhere) {
     // manager leaves none. Take it, as the next window would.
     thief.grab();
 
-    const qvsteps::MessageBoxView box = qvsteps::waitMessageBox(send.s.app.process().pid());
-    ASSERT_NE(box.box, nullptr) << "no message box; " << send.state(thief);
-    EXPECT_EQ(box.caption, L"Information");
-    EXPECT_TRUE(box.says(kFocusLost));
+    const qvsteps::MessageBoxView box = qvsteps::expectInformation(send.s.app.process().pid(), kFocusLost);
+    ASSERT_NE(box.box, nullptr) << send.state(thief);
     EXPECT_EQ(thief.text(), L"") << "keys meant for the client reached another window";
     EXPECT_EQ(qvsteps::modifiersDown(), "none");
     ASSERT_TRUE(qvsteps::closeWithEnter(box));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "quorvane_version.h"
-#include "shell/unit2_desc.h"
+#include "app/about_box.h"
 #include "window_support.h"
 
 using namespace e2e;
@@ -36,7 +36,7 @@ TEST(Version, TheAboutBoxAndTheVersionResourceSayTheProjectVersion) {
     QuorvaneApp app;
     const HWND box = app.aboutBox();
     ASSERT_NE(box, nullptr);
-    const HWND label = GetDlgItem(box, ui::controlId(shell::kAboutBox, "Version"));
+    const HWND label = GetDlgItem(box, ui::controlId(app::kAboutBox, "version"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(windowText(label), L"Version: " + project + L" ");
 }

@@ -34,7 +34,7 @@ int screenDpi() {
 // density asks for.
 int windowFontTextHeight() {
     LOGFONTW lf{};
-    lf.lfHeight = ui::fontHeightForDpi(panel::kForm1.font.height, screenDpi());
+    lf.lfHeight = ui::fontHeightForDpi(app::kMainWindow.font.height, screenDpi());
     lf.lfCharSet = DEFAULT_CHARSET;
     wcscpy(lf.lfFaceName, L"MS Sans Serif");
     HFONT font = CreateFontIndirectW(&lf);
@@ -67,8 +67,8 @@ TEST_F(Dpi120, TheWindowKeepsItsSizeAndPlaceAndScrolls) {
     EXPECT_TRUE(qvwin::hasStyle(app.form(), WS_HSCROLL)) << "no horizontal scroll bar";
     EXPECT_TRUE(qvwin::hasStyle(app.form(), WS_VSCROLL)) << "no vertical scroll bar";
 
-    // Button5's height is the design height scaled by the same ratio.
-    EXPECT_EQ(rectInParent(app.control("Button5")).bottom - rectInParent(app.control("Button5")).top,
+    // register's height is the design height scaled by the same ratio.
+    EXPECT_EQ(rectInParent(app.control("register")).bottom - rectInParent(app.control("register")).top,
               ui::mulDiv(25, th_, 13));
 
     // Scrolled to the end, the far corner of the scaled area is in view.
@@ -78,7 +78,7 @@ TEST_F(Dpi120, TheWindowKeepsItsSizeAndPlaceAndScrolls) {
     ASSERT_GT(range.bottom, client.bottom);
     qvwin::send(app.form(), WM_VSCROLL, SB_BOTTOM, 0);
     qvwin::send(app.form(), WM_HSCROLL, SB_BOTTOM, 0);
-    const HWND bar = app.control("Panel_Info");
+    const HWND bar = app.control("hint_bar");
     EXPECT_TRUE(waitFor([&] { return rectInParent(bar).bottom == client.bottom; })) << str(rectInParent(bar));
     EXPECT_EQ(rectInParent(bar).right, client.right);
 }
@@ -111,7 +111,7 @@ TEST_F(Dpi120, ControlsAreScaledByTheTextHeight) {
 
 TEST_F(Dpi120, ClosedComboBoxesScale) {
     QuorvaneApp app;
-    for (const char* name : {"ComboBox43", "ComboBox44"}) {
+    for (const char* name : {"memo_set.option", "memo_set.value"}) {
         SCOPED_TRACE(name);
         const ui::ControlDesc& d = qvwin::desc(name);
         const RECT r = rectInParent(app.control(name));

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "harness.h"
-#include "panel/form1_desc.h"
+#include "app/main_window.h"
 #include "quorvane_app.h"
 #include "tests/fixtures/user_visible.h"
 
@@ -30,7 +30,7 @@ inline std::wstring wide(std::u16string_view s) { return std::wstring(s.begin(),
 // A text of the fixture as the window shows it.
 inline std::wstring expected(std::string_view utf8) { return wide(fixture::utf16(utf8)); }
 
-// The hint the bar shows over a command button, e.g. buttonHint("Button5").
+// The hint the bar shows over a command button, e.g. buttonHint("register").
 inline std::wstring buttonHint(std::string_view button) {
     const fixture::CommandRow* row = fixture::rowOfButton(button);
     if (!row) throw std::runtime_error("no command button " + std::string(button));
@@ -38,7 +38,7 @@ inline std::wstring buttonHint(std::string_view button) {
 }
 
 inline const ui::ControlDesc& desc(std::string_view name) {
-    const ui::ControlDesc* d = ui::findControl(panel::kForm1, name);
+    const ui::ControlDesc* d = ui::findControl(app::kMainWindow, name);
     if (!d) throw std::runtime_error("no control named " + std::string(name));
     return *d;
 }
@@ -81,7 +81,7 @@ inline void clickEditPart(HWND field) {
     e2e::clickAt(r.left + (r.right - r.left) / 3, r.top + 10);
 }
 
-inline std::wstring hintBarText(const qve2e::QuorvaneApp& app) { return e2e::windowText(app.control("Panel_Info")); }
+inline std::wstring hintBarText(const qve2e::QuorvaneApp& app) { return e2e::windowText(app.control("hint_bar")); }
 
 // Waits until the hint bar shows the text; returns whether it did.
 inline bool waitHint(const qve2e::QuorvaneApp& app, const std::wstring& text, e2e::Ms timeout = e2e::kDefaultTimeout) {
@@ -93,7 +93,7 @@ inline bool waitHint(const qve2e::QuorvaneApp& app, const std::wstring& text, e2
 // covered by nothing); then the cursor makes two real moves, to a pixel
 // beside the middle and onto it, so the button sees a move even when the
 // cursor was there already.
-inline void mouseBarrier(const qve2e::QuorvaneApp& app, std::string_view button = "Button22") {
+inline void mouseBarrier(const qve2e::QuorvaneApp& app, std::string_view button = "memo_list") {
     const HWND h = app.control(button);
     const POINT c = e2e::centerOf(h);
     if (!e2e::waitFor([&] { return WindowFromPoint(c) == h; }))
@@ -115,9 +115,9 @@ inline void keyboardBarrier(HWND field) {
 }
 
 // The horizontal and vertical scroll position of the main window, read from
-// where Button5 (designed at 0, 32) lies now. Valid at 96 dpi.
+// where register (designed at 0, 32) lies now. Valid at 96 dpi.
 inline POINT scrollOffset(const qve2e::QuorvaneApp& app) {
-    const RECT r = e2e::rectInParent(app.control("Button5"));
+    const RECT r = e2e::rectInParent(app.control("register"));
     return POINT{0 - r.left, 32 - r.top};
 }
 
@@ -144,7 +144,7 @@ inline bool hasStyle(HWND w, LONG_PTR bits) { return (GetWindowLongPtrW(w, GWL_S
 inline std::string focusedName(const qve2e::QuorvaneApp& app) {
     const HWND focus = e2e::focusedWindow(app.form());
     if (!focus) return "(none)";
-    for (const ui::ControlDesc& d : panel::kForm1.controls) {
+    for (const ui::ControlDesc& d : app::kMainWindow.controls) {
         const HWND h = app.control(d.name);
         if (h == focus || (d.kind == ui::Kind::ComboBox && GetParent(focus) == h)) return std::string(d.name);
     }

@@ -63,28 +63,26 @@ TEST(MainWindow, EveryVisibleControlLiesAtItsPlace) {
 // A closed drop-down list is as high as an edit field (21), as designed.
 TEST(MainWindow, ClosedComboBoxesAre21High) {
     QuorvaneApp app;
-    for (const char* name : {"ComboBox43", "ComboBox44"}) {
+    for (const char* name : {"memo_set.option", "memo_set.value"}) {
         SCOPED_TRACE(name);
         const RECT r = rectInParent(app.control(name));
         EXPECT_EQ(r.bottom - r.top, 21);
     }
 }
 
-// What the window shows and hides: the locate button, the handle field and
-// the command prefixes (each holding its prefix) are hidden; every other
-// control shows.
-TEST(MainWindow, HiddenControlsHoldThePrefixes) {
+// The window's children are the controls of its table, each shown: nothing
+// the user cannot see or reach.
+TEST(MainWindow, EveryChildIsAControlOfTheTableAndShows) {
     QuorvaneApp app;
-    std::set<std::string_view> hidden = {"Button3", "Edit1"};
-    for (const fixture::CommandRow& row : fixture::kCommandRows) {
-        hidden.insert(row.prefixField);
-        // Read with WM_GETTEXT, which reaches hidden fields of another
-        // process too.
-        EXPECT_EQ(windowText(app.control(row.prefixField)), qvwin::expected(row.prefix)) << row.caption;
+    std::set<HWND> children;
+    for (HWND c = GetWindow(app.form(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.insert(c);
+    std::set<HWND> controls;
+    for (const ui::ControlDesc& d : app::kMainWindow.controls) {
+        const HWND h = app.control(d.name);
+        EXPECT_TRUE(isVisible(h)) << d.name;
+        controls.insert(h);
     }
-    for (const ui::ControlDesc& d : panel::kForm1.controls) {
-        EXPECT_EQ(isVisible(app.control(d.name)), !hidden.count(d.name)) << d.name;
-    }
+    EXPECT_EQ(children, controls);
 }
 
 // The headings, and the fields that do not start empty.
@@ -112,7 +110,7 @@ TEST(MainWindow, HeadingsAndFirstTexts) {
 // promises, not just any mask); every other field shows its text.
 TEST(MainWindow, PasswordFieldsMaskWithAnAsterisk) {
     QuorvaneApp app;
-    const std::set<std::string_view> passwords(fixture::kPasswordFields.begin(), fixture::kPasswordFields.end());
+    const std::set<std::string_view> passwords(std::begin(fixture::kPasswordFields), std::end(fixture::kPasswordFields));
     for (const fixture::Place& p : fixture::kPlaces) {
         if (qvwin::desc(p.control).kind != ui::Kind::Edit) continue;
         const wchar_t want = passwords.count(p.control) ? wchar_t(fixture::kPasswordMask) : 0;
@@ -122,15 +120,15 @@ TEST(MainWindow, PasswordFieldsMaskWithAnAsterisk) {
 
 // ---------------------------------------------------------------- keyboard
 
-TEST(Keyboard, TabAndShiftTabAroundEdit19) {
+TEST(Keyboard, TabAndShiftTabAroundThePrivateField) {
     QuorvaneApp app;
     app.dismissAbout();
-    ASSERT_TRUE(qvwin::focusByClick(app, "Edit17"));
+    ASSERT_TRUE(qvwin::focusByClick(app, "set_secure.on_off"));
     struct Step {
         unsigned mods;
         const char* then;
     };
-    for (const Step s : {Step{kNoMods, "Edit19"}, {kNoMods, "Button1"}, {kShift, "Edit19"}, {kShift, "Edit17"}}) {
+    for (const Step s : {Step{kNoMods, "set_private.on_off"}, {kNoMods, "identify"}, {kShift, "set_private.on_off"}, {kShift, "set_secure.on_off"}}) {
         pressKey(VK_TAB, s.mods);
         EXPECT_TRUE(qvwin::waitFocus(app, s.then)) << "expected " << s.then << ", focus on " << qvwin::focusedName(app);
     }
@@ -147,7 +145,7 @@ TEST(Keyboard, TabVisitsTheControlsInTheKeyboardOrderAndWraps) {
     ASSERT_TRUE(qvwin::waitFocus(app, order[0])) << qvwin::focusedName(app);
 
     std::vector<std::string> expected, visited;
-    for (size_t i = 1; i <= order.size(); ++i) expected.emplace_back(order[i % order.size()]);
+    for (size_t i = 1; i <= std::size(order); ++i) expected.emplace_back(order[i % std::size(order)]);
     for (const std::string& next : expected) {
         pressKey(VK_TAB);
         qvwin::waitFocus(app, next);
@@ -161,12 +159,12 @@ TEST(Keyboard, ReactivationGivesTheFocusBackToTheSameControl) {
     StandInClient other;
     QuorvaneApp app;
     app.dismissAbout();
-    for (const char* name : {"Edit9", "ComboBox44", "Button14"}) {
+    for (const char* name : {"set_language.language", "memo_set.value", "set_language"}) {
         SCOPED_TRACE(name);
-        if (std::string_view(name) == "Button14") {
+        if (std::string_view(name) == "set_language") {
             // A click would run the command: reach it with the keyboard,
-            // Tab from Edit19 goes to Button1, Button2, Button14.
-            ASSERT_TRUE(qvwin::focusByClick(app, "Edit19"));
+            // Tab from set_private.on_off goes to identify, set_password, set_language.
+            ASSERT_TRUE(qvwin::focusByClick(app, "set_private.on_off"));
             for (int i = 0; i < 3; ++i) pressKey(VK_TAB);
         } else {
             ASSERT_TRUE(qvwin::focusByClick(app, name));
@@ -185,12 +183,12 @@ TEST(Keyboard, EnterAndEscapeInAFieldDoNothing) {
     StandInClient mirc;
     QuorvaneApp app;
     app.dismissAbout();
-    for (const char* field : {"Edit5", "Edit45", "ComboBox43"}) {
+    for (const char* field : {"identify.password", "memo_send.text", "memo_set.option"}) {
         SCOPED_TRACE(field);
         ASSERT_TRUE(qvwin::focusByClick(app, field));
         for (const WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
             pressKey(key);
-            qvwin::mouseBarrier(app, key == VK_RETURN ? "Button22" : "Button25");
+            qvwin::mouseBarrier(app, key == VK_RETURN ? "memo_list" : "memo_read");
             EXPECT_TRUE(mirc.lines().empty()) << "key " << key;
             EXPECT_TRUE(app.process().running());
             EXPECT_TRUE(isVisible(app.form()));
@@ -198,7 +196,7 @@ TEST(Keyboard, EnterAndEscapeInAFieldDoNothing) {
             EXPECT_EQ(qvwin::focusedName(app), field);
         }
     }
-    EXPECT_EQ(app.text("ComboBox43"), L"NOTIFY ");
+    EXPECT_EQ(app.text("memo_set.option"), L"NOTIFY ");
 }
 
 // ---------------------------------------------------------------- scrolling
@@ -206,7 +204,7 @@ TEST(Keyboard, EnterAndEscapeInAFieldDoNothing) {
 TEST(Scrolling, ASmallWindowScrollsAndALargeOneDoesNot) {
     QuorvaneApp app;
     app.dismissAbout();
-    const HWND form = app.form(), bar = app.control("Panel_Info");
+    const HWND form = app.form(), bar = app.control("hint_bar");
     const auto resize = [&](int w, int h) {
         SetWindowPos(form, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return waitFor([&] { return str(windowRect(form)) == "54,110 " + std::to_string(w) + "x" + std::to_string(h); });
@@ -351,10 +349,10 @@ TEST_P(ErrorBoxThenClose, TheErrorIsShownAndTheProgramGoesOn) {
 
     // Still running and taking input.
     EXPECT_TRUE(waitFor([&] { return isEnabled(app.form()); }));
-    qvwin::mouseBarrier(app, "Button5");
+    qvwin::mouseBarrier(app, "register");
     EXPECT_TRUE(app.process().running());
     ASSERT_TRUE(activate(app.form()));
-    EXPECT_TRUE(qvwin::focusByClick(app, "Edit9"));
+    EXPECT_TRUE(qvwin::focusByClick(app, "set_language.language"));
 
     if (GetParam() == CloseBy::AltF4) {
         pressKey(VK_F4, kAlt);

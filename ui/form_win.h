@@ -1,8 +1,8 @@
 // Forms and controls over raw Win32, built from a FormDesc.
 //
 // A Form owns its window and its controls. Events reach the form's virtual
-// handlers (onClick, onMouseMove, ...); a derived form ties them to its named
-// handler methods. Every handler runs inside a guard that shows an escaping
+// handlers (onClick, onMouseMove, ...), which a derived form overrides and
+// tells the controls apart by their names. Every handler runs inside a guard that shows an escaping
 // error in the application's error box, so no exception crosses a window
 // procedure.
 #pragma once
@@ -80,7 +80,7 @@ public:
     static Control* controlOf(HWND hwnd);
 
     // Closes as the close action says: the main form ends the program.
-    void Close();
+    void close();
     void show(int showCommand);
 
     // Text height of the window font and the factor the layout was scaled by.

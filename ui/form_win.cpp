@@ -1,5 +1,5 @@
 // Forms and controls; see form_win.h.
-#include "ui/win32/form_win.h"
+#include "ui/form_win.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <new>
 
 #include "ui/scaling.h"
-#include "ui/win32/app_win.h"
+#include "ui/application_win.h"
 
 namespace ui {
 namespace {
@@ -217,7 +217,7 @@ void Form::createControls() {
         const HFONT font = ownFont ? ownFont : font_;
         const std::u16string text(d.text);
 
-        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (d.hidden() ? 0 : WS_VISIBLE) | (d.tabStop() ? WS_TABSTOP : 0);
+        DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | (d.tabStop() ? WS_TABSTOP : 0);
         DWORD exStyle = 0;
         const wchar_t* cls = L"";
         switch (d.kind) {
@@ -339,11 +339,11 @@ void Form::show(int showCommand) {
     UpdateWindow(hwnd_);
 }
 
-void Form::Close() {
+void Form::close() {
     if (this == app_.mainForm()) {
         CloseAction action = CloseAction::Hide;
         onClose(action);
-        if (action != CloseAction::None) app_.Terminate();
+        if (action != CloseAction::None) app_.terminate();
         return;
     }
     CloseAction action = CloseAction::Hide;
@@ -590,7 +590,7 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_CLOSE:
-            Close();
+            close();
             return 0;
         default:
             break;

@@ -1,9 +1,8 @@
 // The application object; see app_win.h.
-#include "ui/win32/app_win.h"
+#include "ui/application_win.h"
 
-#include "shell/resource.h"
 #include "ui/scaling.h"
-#include "ui/win32/form_win.h"
+#include "ui/form_win.h"
 
 namespace ui {
 namespace {
@@ -60,8 +59,9 @@ Application::~Application() {
     if (picture_ && picture_ != icon(48)) DestroyIcon(picture_);
 }
 
-void Application::Initialize(HINSTANCE instance) {
+void Application::initialize(HINSTANCE instance, int iconId) {
     instance_ = instance;
+    iconId_ = iconId;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = windowProc;
@@ -87,7 +87,7 @@ void Application::setTitle(std::u16string_view title) {
 }
 
 HICON Application::icon(int size) const {
-    return static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_QUORVANE), IMAGE_ICON, size, size, LR_SHARED));
+    return static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(iconId_), IMAGE_ICON, size, size, LR_SHARED));
 }
 
 HICON Application::pictureIcon() {
@@ -104,7 +104,7 @@ HICON Application::pictureIcon() {
         WORD reserved, type, count;
     };
 #pragma pack(pop)
-    HRSRC group = FindResourceW(instance_, MAKEINTRESOURCEW(IDI_QUORVANE), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    HRSRC group = FindResourceW(instance_, MAKEINTRESOURCEW(iconId_), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
     const auto* header = group ? static_cast<const GroupHeader*>(LockResource(LoadResource(instance_, group))) : nullptr;
     if (header) {
         const auto* entries = reinterpret_cast<const GroupEntry*>(header + 1);
@@ -126,7 +126,7 @@ void Application::adopt(std::unique_ptr<Form> form) {
     forms_.push_back(std::move(form));
 }
 
-void Application::Run() {
+void Application::run() {
     if (mainForm_ && !terminated_) {
         STARTUPINFOW si{};
         si.cb = sizeof si;
@@ -177,7 +177,7 @@ bool Application::dialogMessage(MSG& msg) {
     return false;
 }
 
-void Application::ProcessMessages() {
+void Application::processMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -188,7 +188,7 @@ void Application::ProcessMessages() {
     }
 }
 
-void Application::Terminate() { PostQuitMessage(0); }
+void Application::terminate() { PostQuitMessage(0); }
 
 int Application::messageBox(std::u16string_view text, std::u16string_view caption, UINT flags) {
     const std::u16string t(text), c(caption);
@@ -259,7 +259,7 @@ LRESULT CALLBACK Application::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
                     case SC_MINIMIZE: app->minimize(); return 0;
                     case SC_RESTORE: app->restore(); return 0;
                     case SC_CLOSE:
-                        if (app->mainForm_) app->mainForm_->Close();
+                        if (app->mainForm_) app->mainForm_->close();
                         return 0;
                     default: break;
                 }
@@ -269,7 +269,7 @@ LRESULT CALLBACK Application::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
                 if (LOWORD(wp) != WA_INACTIVE && !app->minimized_) PostMessageW(hwnd, kActivateMain, 0, 0);
                 return 0;
             case WM_CLOSE:
-                if (app->mainForm_) app->mainForm_->Close();
+                if (app->mainForm_) app->mainForm_->close();
                 return 0;
             default:
                 break;

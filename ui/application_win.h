@@ -24,13 +24,14 @@ public:
     Application& operator=(const Application&) = delete;
     ~Application();
 
-    void Initialize(HINSTANCE instance);
+    // iconId: the resource ID of the program's icon group.
+    void initialize(HINSTANCE instance, int iconId);
     void setTitle(std::u16string_view title);
     const std::u16string& title() const { return title_; }
 
     // Builds a form and adopts it; the first form created is the main form.
     template <class F, class... Args>
-    F* CreateForm(Args&&... args) {
+    F* createForm(Args&&... args) {
         auto form = std::make_unique<F>(*this, std::forward<Args>(args)...);
         F* raw = form.get();
         adopt(std::move(form));
@@ -40,12 +41,12 @@ public:
 
     // Shows the main form in the start-up show state and runs the message
     // loop until Terminate takes effect.
-    void Run();
+    void run();
     // Handles every pending message, then returns. A quit request is only
-    // noted; Run ends when control is back in its loop.
-    void ProcessMessages();
+    // noted; run ends when control is back in its loop.
+    void processMessages();
     // Asks the program to end; takes effect back in the message loop.
-    void Terminate();
+    void terminate();
     bool terminated() const { return terminated_; }
 
     // The error box of the default error handler.
@@ -79,6 +80,7 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
     HINSTANCE instance_ = nullptr;
+    int iconId_ = 0;
     HWND handle_ = nullptr;
     std::u16string title_;
     std::vector<std::unique_ptr<Form>> forms_;

@@ -12,7 +12,7 @@ namespace qv {
 class Win32ClientPlatform final : public ClientPlatform {
 public:
     // processMessages handles our own pending window messages (the
-    // application's ProcessMessages).
+    // application's processMessages).
     explicit Win32ClientPlatform(std::function<void()> processMessages)
         : processMessages_(std::move(processMessages)) {}
 

@@ -6,18 +6,19 @@
 
 #include <exception>
 
-#include "panel/unit1_win.h"
-#include "shell/unit2_win.h"
-#include "ui/win32/app_win.h"
+#include "app/about_box_win.h"
+#include "app/main_window_win.h"
+#include "app/res/resource.h"
+#include "ui/application_win.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int /*show*/) {
     try {
-        ui::Application app;
-        app.Initialize(instance);
-        app.setTitle(u"Quorvane");
-        app.CreateForm<panel::TForm1>();
-        app.CreateForm<shell::TAboutBox>();
-        app.Run();
+        ui::Application application;
+        application.initialize(instance, IDI_QUORVANE);
+        application.setTitle(u"Quorvane");
+        application.createForm<app::MainWindow>();
+        application.createForm<app::AboutBox>();
+        application.run();
     } catch (const std::exception& e) {
         const std::u16string message = u"Quorvane could not start: " + ui::toU16(std::string_view(e.what()));
         MessageBoxW(nullptr, ui::wide(message), L"Quorvane", MB_OK | MB_ICONERROR);

@@ -1,5 +1,5 @@
 // The real ClientPlatform: Win32 window lookup, activation and SendInput.
-#include "driver/win32/client_win.h"
+#include "driver/client_win.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,184 @@
+// MainWindow; see main_window_win.h.
+#include "app/main_window_win.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/about_box_win.h"
+#include "app/main_window.h"
+#include "app/messages.h"
+#include "ui/application_win.h"
+#include "ui/error.h"
+
+namespace app {
+namespace {
+
+// How long the client may take to come to the front after activation.
+constexpr unsigned kActivationTimeoutMs = 1000;
+
+// From the moment a command click is accepted until the command has been
+// typed or given up, no second command may start: the lookup, the wait for
+// the client and the typing all process messages. Two things hold for that
+// whole time:
+//  - our windows take no input (they still repaint): a click on them would
+//    also take the foreground from the client;
+//  - the running flag is set, for a click that reaches a button all the same
+//    (a BM_CLICK sent to it, as accessibility tools do).
+class CommandGuard {
+public:
+    explicit CommandGuard(bool& running) : running_(running) {
+        running_ = true;
+        EnumThreadWindows(GetCurrentThreadId(), &CommandGuard::disable, reinterpret_cast<LPARAM>(this));
+    }
+    ~CommandGuard() {
+        for (const HWND hwnd : disabled_) {
+            if (IsWindow(hwnd)) EnableWindow(hwnd, TRUE);
+        }
+        running_ = false;
+    }
+    CommandGuard(const CommandGuard&) = delete;
+    CommandGuard& operator=(const CommandGuard&) = delete;
+
+private:
+    static BOOL CALLBACK disable(HWND hwnd, LPARAM self) {
+        if (IsWindowEnabled(hwnd)) {
+            EnableWindow(hwnd, FALSE);
+            reinterpret_cast<CommandGuard*>(self)->disabled_.push_back(hwnd);
+        }
+        return TRUE;
+    }
+    bool& running_;
+    std::vector<HWND> disabled_;
+};
+
+// A field's text, read straight into memory that is wiped when freed.
+qv::SecretText fieldText(const ui::Control& field) {
+    qv::SecretText text;
+    const int length = GetWindowTextLengthW(field.hwnd());
+    if (length <= 0) return text;
+    text.resize(static_cast<std::size_t>(length) + 1);
+    const int got = GetWindowTextW(field.hwnd(), reinterpret_cast<wchar_t*>(text.data()), length + 1);
+    text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(ui::Application& app)
+    : ui::Form(app, kMainWindow), platform_([&app] { app.processMessages(); }), driver_(platform_) {}
+
+void MainWindow::tell(std::u16string_view message) {
+    platform_.beep();
+    app().messageBox(message, u"Information", MB_OK | MB_ICONINFORMATION);
+}
+
+// ---------------------------------------------------------------- commands
+
+void MainWindow::run(const Command& command) {
+    // A command is already under way: this click is not one more.
+    if (commandRunning_) return;
+
+    qv::TypeResult result = qv::TypeResult::Done;
+    std::u16string_view message;
+    {
+        const CommandGuard guard(commandRunning_);
+        const qv::WindowId client = driver_.findClient();
+        if (client == 0) {
+            message = kMsgStartClientFirst;
+        } else {
+            driver_.activate(client);
+            // Keystrokes go only to the client: wait until it is in front
+            // with its input line focused.
+            if (!driver_.waitUntilForeground(client, kActivationTimeoutMs)) {
+                message = kMsgNotActivated;
+            } else {
+                const std::vector<CommandPart> parts =
+                    composeCommand(command, [this](std::string_view name) { return fieldText(control(name)); });
+                for (const CommandPart& part : parts) {
+                    result = part.kind == CommandPart::Kind::KeyText ? driver_.typeKeyText(client, part.keyText)
+                                                                     : driver_.typeText(client, part.characters.view());
+                    if (result != qv::TypeResult::Done) break;
+                }
+                if (result == qv::TypeResult::FocusLost) message = kMsgFocusLost;
+            }
+        }
+    }
+    // Our windows take input again; the message box (modal) or the end of
+    // the program follows with no message processed in between.
+    if (result == qv::TypeResult::Refused)
+        throw ui::Error("Windows did not accept the keystrokes; the command was not typed to the end");
+    if (!message.empty()) {
+        tell(message);
+        return;
+    }
+    close();
+}
+
+// ---------------------------------------------------------------- memo option lists
+
+// The values of the NOTIFY option, in list order.
+constexpr std::array<std::u16string_view, 4> kNotifyValues = {u"ON ", u"LOGON ", u"NEW ", u"OFF "};
+
+void MainWindow::fillMemoLists() {
+    ui::Control& option = control("memo_set.option");
+    option.addItem(u"NOTIFY ");
+    option.addItem(u"LIMIT ");
+    ui::Control& value = control("memo_set.value");
+    for (const std::u16string_view item : kNotifyValues) value.addItem(item);
+}
+
+// A pick in the option list gives the value list that option's values.
+void MainWindow::refillMemoValues() {
+    const std::u16string option = control("memo_set.option").text();
+    ui::Control& value = control("memo_set.value");
+    if (option == u"NOTIFY ") {
+        value.clear();
+        value.setText(u"ON ");
+        for (const std::u16string_view item : kNotifyValues) value.addItem(item);
+    }
+    if (option == u"LIMIT ") {
+        value.clear();
+        value.setText(u"1");
+        for (int n = 1; n <= 20; ++n) value.addItem(ui::toU16(std::to_string(n) + " "));
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+void MainWindow::onCreate() { fillMemoLists(); }
+
+void MainWindow::onClick(ui::Control& c) {
+    if (const Command* command = findCommand(c.name())) {
+        run(*command);
+    } else if (c.name() == "about_icon") {
+        app().createForm<AboutBox>();
+    }
+}
+
+void MainWindow::onSelect(ui::Control& list) {
+    if (list.name() == "memo_set.option") refillMemoValues();
+}
+
+// The hint of the control under the mouse, or the bare window's (nullptr).
+void MainWindow::onMouseMove(ui::Control* c) {
+    const std::u16string_view hint = c ? c->desc().hint : kBareWindowHint;
+    if (!hint.empty()) control("hint_bar").setText(hint);
+}
+
+bool MainWindow::onMessage(UINT msg, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& result) {
+#if defined(QV_TEST_HOOKS)
+    // Test builds only: lets the tests raise an error inside a handler.
+    static const UINT raise = RegisterWindowMessageW(L"QuorvaneTestRaiseError");
+    if (msg == raise) {
+        result = 0;
+        throw ui::Error("Test error raised on request");
+    }
+#else
+    (void)msg;
+    (void)result;
+#endif
+    return false;
+}
+
+}  // namespace app

@@ -1,0 +1,39 @@
+// MainWindow: the main window. A click on a command button types that
+// command into the IRC client and ends the program; the mouse over a button
+// or the icon shows its hint in the bar at the bottom.
+#pragma once
+
+#include <string_view>
+
+#include "app/command_line.h"
+#include "driver/client.h"
+#include "driver/client_win.h"
+#include "ui/form_win.h"
+
+namespace app {
+
+class MainWindow final : public ui::Form {
+public:
+    explicit MainWindow(ui::Application& app);
+
+private:
+    void onCreate() override;
+    void onClick(ui::Control& control) override;
+    void onMouseMove(ui::Control* control) override;
+    void onSelect(ui::Control& list) override;
+    bool onMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+    // Locates the client, brings it to the front, types the command and
+    // closes the window; or tells the user why not and stays.
+    void run(const Command& command);
+    // Beeps and shows the message in a modal box.
+    void tell(std::u16string_view message);
+    void fillMemoLists();
+    void refillMemoValues();
+
+    qv::Win32ClientPlatform platform_;
+    qv::ClientDriver driver_;
+    bool commandRunning_ = false;
+};
+
+}  // namespace app

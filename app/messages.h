@@ -1,0 +1,15 @@
+// The messages the main window shows, in Greek.
+#pragma once
+
+#include <string_view>
+
+namespace app {
+
+// The client is not running.
+inline constexpr std::u16string_view kMsgStartClientFirst = u"ΠΡΕΠΕΙ ΠΡΩΤΑ ΝΑ ΞΕΚΙΝΗΣΕΤΕ ΤΟ mIRC";
+// The client did not come to the front with its input line focused.
+inline constexpr std::u16string_view kMsgNotActivated = u"ΤΟ ΠΑΡΑΘΥΡΟ ΤΟΥ mIRC ΔΕΝ ΕΝΕΡΓΟΠΟΙΗΘΗΚΕ";
+// Another window took the front while a command was being typed.
+inline constexpr std::u16string_view kMsgFocusLost = u"Η ΠΛΗΚΤΡΟΛΟΓΗΣΗ ΣΤΑΜΑΤΗΣΕ: ΤΟ mIRC ΕΧΑΣΕ ΤΗΝ ΕΣΤΙΑΣΗ";
+
+}  // namespace app
