@@ -1,4 +1,4 @@
-// The application object; see app_win.h.
+// The application object; see application_win.h.
 #include "ui/application_win.h"
 
 #include "ui/scaling.h"

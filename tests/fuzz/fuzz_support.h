@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -129,7 +130,7 @@ inline std::vector<KeyEvent> flatten(const std::vector<Stroke>& strokes) {
 // Walks the events as Windows would see them: no virtual key 255, Unicode
 // events only as a down directly followed by the up of the same unit, and
 // at the end no key down that the events pressed.
-inline void checkKeysBalanced(const std::vector<KeyEvent>& events) {
+inline void checkKeysBalanced(std::span<const KeyEvent> events) {
     std::vector<std::uint16_t> down;
     for (std::size_t i = 0; i < events.size(); ++i) {
         const KeyEvent& e = events[i];
