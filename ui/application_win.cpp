@@ -156,6 +156,13 @@ void Application::run() {
 }
 
 bool Application::handleMessage(MSG& msg) {
+    // A mouse move over a control reaches its form here, as it is taken from
+    // the queue: controls such as buttons tell their parent nothing of it,
+    // and subclassing every one of them would cost a round trip to the
+    // server per control under Wine, at start-up.
+    if (msg.message == WM_MOUSEMOVE) {
+        if (Control* c = Form::controlOf(msg.hwnd)) c->form().mouseMoved(*c);
+    }
     if (!dialogMessage(msg)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

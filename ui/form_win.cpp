@@ -294,10 +294,6 @@ void Form::createControls() {
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             SetWindowTextW(hwnd, wide(text));
         }
-        if (d.kind == Kind::Button) {
-            control->originalProc = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(controlProc)));
-        }
         controls_.push_back(std::move(control));
         ++id;
     }
@@ -318,8 +314,10 @@ Control* Form::controlById(int id) {
 }
 
 Control* Form::controlOf(HWND hwnd) {
-    // A control's parent is its form's window, which keeps the form; the
-    // control's ID is its place in the form's table.
+    // A control is a child window; its parent is its form's window, which
+    // keeps the form, and its ID is its place in the form's table. (For a
+    // top-level window GetParent may give its owner, which is no form.)
+    if (!hwnd || !(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)) return nullptr;
     const HWND parent = GetParent(hwnd);
     auto* form = parent ? reinterpret_cast<Form*>(GetWindowLongPtrW(parent, GWLP_USERDATA)) : nullptr;
     if (!form || form->hwnd_ != parent) return nullptr;
@@ -598,21 +596,11 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
-// Buttons are subclassed for their mouse moves.
-LRESULT CALLBACK Form::controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    Control* c = controlOf(hwnd);
-    // Not (or no longer) one of a form's controls: the button's own class
-    // procedure, which subclassing a window leaves in place.
-    if (!c) return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, msg, wp, lp);
-    const WNDPROC original = c->originalProc;
-    if (msg == WM_MOUSEMOVE) {
-        Form& form = c->form();
-        form.guarded([&] { form.onMouseMove(c); });
-    }
-    return CallWindowProcW(original, hwnd, msg, wp, lp);
+// The panel and the image are windows of our own.
+void Form::mouseMoved(Control& c) {
+    guarded([&] { onMouseMove(&c); });
 }
 
-// The panel and the image are windows of our own.
 LRESULT CALLBACK Form::customProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     Control* c = controlOf(hwnd);
     if (!c) return DefWindowProcW(hwnd, msg, wp, lp);
@@ -642,9 +630,6 @@ LRESULT Form::handleCustom(Control& c, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
             InvalidateRect(hwnd, nullptr, TRUE);
             return r;
         }
-        case WM_MOUSEMOVE:
-            if (image) onMouseMove(&c);
-            return 0;
         case WM_LBUTTONDOWN:
             if (image) SetCapture(hwnd);
             return 0;

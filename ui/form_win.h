@@ -47,7 +47,6 @@ public:
     // Set up by the form. The font is the form's (shared, not owned).
     void attach(HWND hwnd, HFONT ownFont);
     HFONT ownFont() const { return ownFont_; }
-    WNDPROC originalProc = nullptr;
 
 private:
     Form& form_;
@@ -107,9 +106,10 @@ protected:
 private:
     friend class Application;
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    static LRESULT CALLBACK controlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK customProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    // The mouse moved over the control (the application's loop tells us).
+    void mouseMoved(Control& c);
     LRESULT handleCustom(Control& c, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     template <class F>
     void guarded(F&& f);

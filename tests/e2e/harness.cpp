@@ -453,10 +453,27 @@ void mouseMoveTo(int x, int y)
     if (!there) fail("the cursor did not reach " + std::to_string(x) + "," + std::to_string(y));
 }
 
+namespace {
+
+// A press and a release that each carry the point they happen at. Wine's X11
+// driver can report a pointer position from before the last move a moment
+// after it (a late X motion event), and a button event without a point of
+// its own would land there, on whatever the cursor was over before.
+void pressAndRelease(std::vector<INPUT>& ev, int x, int y)
+{
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    const DWORD at = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ev.push_back(mouseEvent(at | MOUSEEVENTF_LEFTDOWN, normalise(x, w), normalise(y, h)));
+    ev.push_back(mouseEvent(at | MOUSEEVENTF_LEFTUP, normalise(x, w), normalise(y, h)));
+}
+
+}  // namespace
+
 void clickAt(int x, int y)
 {
     mouseMoveTo(x, y);
-    std::vector<INPUT> ev{mouseEvent(MOUSEEVENTF_LEFTDOWN), mouseEvent(MOUSEEVENTF_LEFTUP)};
+    std::vector<INPUT> ev;
+    pressAndRelease(ev, x, y);
     send(ev, "a click");
 }
 
@@ -475,7 +492,8 @@ void clickCenter(HWND w)
     if (!waitFor(under))
         fail("a " + narrow(className(w)) + " to click is not under the cursor; a " + narrow(className(hit)) +
              " is" + (isEnabled(w) ? "" : " (the window is disabled)"));
-    std::vector<INPUT> ev{mouseEvent(MOUSEEVENTF_LEFTDOWN), mouseEvent(MOUSEEVENTF_LEFTUP)};
+    std::vector<INPUT> ev;
+    pressAndRelease(ev, c.x, c.y);
     send(ev, "a click");
 }
 
@@ -489,8 +507,7 @@ void clickAllAtOnce(const std::vector<HWND>& windows)
         if (!waitFor([&] { return (hit = WindowFromPoint(c)) == target; }))
             fail("a " + narrow(className(target)) + " to click is covered by a " + narrow(className(hit)));
         ev.push_back(mouseEvent(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, normalise(c.x, w), normalise(c.y, h)));
-        ev.push_back(mouseEvent(MOUSEEVENTF_LEFTDOWN));
-        ev.push_back(mouseEvent(MOUSEEVENTF_LEFTUP));
+        pressAndRelease(ev, c.x, c.y);
     }
     send(ev, "clicks in one batch");
 }
