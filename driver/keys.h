@@ -56,9 +56,10 @@ public:
     virtual std::int16_t vkKeyScan(char16_t ch) const = 0;
     // Scan code of a virtual key (MapVirtualKey, virtual key to scan code).
     virtual std::uint16_t scanCode(std::uint16_t vk) const = 0;
-    // True when the key, pressed with Shift or without, is a dead key (an
-    // accent that waits for the next letter). A key may be dead in one shift
-    // state only: '^' is Shift+6 and dead on US-International.
+    // True when the key is a dead key (an accent that waits for the next
+    // letter) when pressed with Shift (shift) or without. A key may be dead
+    // in one shift state only: on US-International, Shift+6 ('^') is dead
+    // and 6 is not.
     virtual bool isDeadKey(std::uint16_t vk, bool shift) const = 0;
     // The character a byte of a key text stands for (the ANSI code page).
     virtual char16_t ansiChar(std::uint8_t byte) const = 0;

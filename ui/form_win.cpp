@@ -318,8 +318,13 @@ Control* Form::controlOf(HWND hwnd) {
     // keeps the form, and its ID is its place in the form's table. (For a
     // top-level window GetParent may give its owner, which is no form.)
     if (!hwnd || !(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)) return nullptr;
+    // Only a window of our form class keeps a Form in its user data: the
+    // message loop asks this of any child window of the thread, a dialog's
+    // or a combo box's among them.
     const HWND parent = GetParent(hwnd);
-    auto* form = parent ? reinterpret_cast<Form*>(GetWindowLongPtrW(parent, GWLP_USERDATA)) : nullptr;
+    if (!parent || GetWindowLongPtrW(parent, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Form::windowProc))
+        return nullptr;
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(parent, GWLP_USERDATA));
     if (!form || form->hwnd_ != parent) return nullptr;
     Control* c = form->controlById(GetDlgCtrlID(hwnd));
     return c && c->hwnd() == hwnd ? c : nullptr;
