@@ -563,6 +563,10 @@ bool activate(HWND w, Ms timeout)
     for (;;) {
         if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
         SetForegroundWindow(w);
+        // Under Wine a window that is already its thread's active window is
+        // made the foreground window without being raised: raise it too, as
+        // a click on its caption would.
+        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         auto left = std::chrono::duration_cast<Ms>(deadline - Clock::now());
         if (waitFor(settled, std::clamp(left, Ms(0), Ms(250)))) return true;
         if (Clock::now() >= deadline) return false;
@@ -646,6 +650,11 @@ StandInClient::StandInClient(const Options& options)
                                  (code ? " (it exited with " + std::to_string(*code) + ")" : std::string()));
     }
     hwnd_ = reinterpret_cast<HWND>(UINT_PTR(std::stoull(ready)));
+    // Shown normally, the stand-in takes the front as it starts. Wait until it
+    // has (the front is one of its windows), or its activation could come
+    // after the test has brought another window to the front, and cover it.
+    if (!options.minimized && !waitFor([&] { return processOf(GetForegroundWindow()) == pid(); }))
+        throw std::runtime_error("e2e: the stand-in client did not come to the front");
 }
 
 StandInClient::~StandInClient()

@@ -132,7 +132,7 @@ void typeText(const std::wstring& text);
 void pressKey(WORD vk, unsigned mods = kNoMods);
 
 // Makes w the foreground window (a minimized one is restored first, then
-// SetForegroundWindow) and waits until GetForegroundWindow reports it and
+// SetForegroundWindow, and the window is raised to the top) and waits until GetForegroundWindow reports it and
 // its thread has put the focus inside it, so keys sent next reach it.
 // Returns whether that happened in time.
 bool activate(HWND w, Ms timeout = kDefaultTimeout);
