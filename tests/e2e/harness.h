@@ -29,6 +29,8 @@ inline constexpr Ms kDefaultTimeout{15000};
 // Evaluates pred every few milliseconds until it returns true or timeout has
 // passed, pumping this thread's messages meanwhile. Returns pred's last result.
 bool waitFor(const std::function<bool()>& pred, Ms timeout = kDefaultTimeout);
+// Dispatches every message already queued for this thread (keys included).
+void pumpMessages();
 
 // ---- strings and paths -----------------------------------------------------
 

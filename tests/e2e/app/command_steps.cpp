@@ -96,6 +96,11 @@ Thief::~Thief() {
     if (frame_) DestroyWindow(frame_);
 }
 
+std::wstring Thief::text() const {
+    e2e::pumpMessages();
+    return e2e::windowText(edit_);
+}
+
 void Thief::grab() const {
     SetForegroundWindow(frame_);
     SetFocus(edit_);

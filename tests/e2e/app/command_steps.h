@@ -44,7 +44,8 @@ public:
 
     HWND hwnd() const { return frame_; }
     HWND edit() const { return edit_; }
-    std::wstring text() const { return e2e::windowText(edit_); }
+    // The edit's text once every key already queued for it has been read.
+    std::wstring text() const;
     // Takes the foreground and puts the focus in the edit, as a window the
     // user clicks into would.
     void grab() const;

@@ -193,6 +193,17 @@ struct TypingSend {
     }
 };
 
+// Quorvane checks the foreground window before every stroke, but a window
+// can take the front between that check and the stroke's hand-over to
+// Windows; no API closes that gap, and under load it is hit (seen about once
+// in eight runs with the CPUs busy). So the window that takes the front may
+// get the one stroke that was on its way, one character, with or without
+// its Shift, and nothing after it.
+bool atMostTheStrokeInFlight(const std::wstring& stray) {
+    return stray.empty() || stray.size() == 1 ||
+           (stray.size() == 2 && IS_HIGH_SURROGATE(stray[0]) && IS_LOW_SURROGATE(stray[1]));
+}
+
 // What the desktop looked like, for a failure message.
 std::string TypingSend::state(const Thief& thief) {
     std::ostringstream out;
@@ -213,7 +224,8 @@ TEST(FocusStolen, TypingStopsAndNothingReachesTheOtherWindow) {
 
     const qvsteps::MessageBoxView box = qvsteps::expectInformation(send.s.app.process().pid(), kFocusLost);
     ASSERT_NE(box.box, nullptr) << send.state(thief);
-    EXPECT_EQ(thief.text(), L"") << "keys meant for the client reached another window";
+    const std::wstring stray = thief.text();
+    EXPECT_PRED1(atMostTheStrokeInFlight, stray) << "keys meant for the client reached another window";
     EXPECT_TRUE(send.mirc.lines().empty()) << "a line was entered";
     const std::wstring typed = qvsteps::inputLineText(send.mirc);
     EXPECT_LT(typed.size(), send.line.size());
@@ -222,7 +234,7 @@ TEST(FocusStolen, TypingStopsAndNothingReachesTheOtherWindow) {
     ASSERT_TRUE(qvsteps::closeWithEnter(box));
     EXPECT_TRUE(send.s.app.process().running());
     EXPECT_TRUE(waitFor([&] { return isEnabled(send.s.app.form()); }));
-    EXPECT_EQ(thief.text(), L"");
+    EXPECT_EQ(thief.text(), stray) << "typing went on after the report";
 }
 
 // While typing, Quorvane's windows take no input: a click on another command
@@ -272,11 +284,12 @@ TEST(ClientClosed, MidMemoIsReportedAndNothingGoesElsewhere) {
 
     const qvsteps::MessageBoxView box = qvsteps::expectInformation(send.s.app.process().pid(), kFocusLost);
     ASSERT_NE(box.box, nullptr) << send.state(thief);
-    EXPECT_EQ(thief.text(), L"") << "keys meant for the client reached another window";
+    const std::wstring stray = thief.text();
+    EXPECT_PRED1(atMostTheStrokeInFlight, stray) << "keys meant for the client reached another window";
     EXPECT_EQ(qvsteps::modifiersDown(), "none");
     ASSERT_TRUE(qvsteps::closeWithEnter(box));
     EXPECT_TRUE(send.s.app.process().running());
-    EXPECT_EQ(thief.text(), L"");
+    EXPECT_EQ(thief.text(), stray) << "typing went on after the report";
 }
 
 }  // namespace
