@@ -214,7 +214,7 @@ std::string TypingSend::state(const Thief& thief) {
     return out.str();
 }
 
-TEST(FocusStolen, TypingStopsAndNothingReachesTheOtherWindow) {
+TEST(FocusStolen, TypingStopsAndTheOtherWindowGetsAtMostTheStrokeInFlight) {
     Thief thief;
     TypingSend send(10000);
     ASSERT_TRUE(activate(send.s.app.form()));
@@ -225,7 +225,7 @@ TEST(FocusStolen, TypingStopsAndNothingReachesTheOtherWindow) {
     const qvsteps::MessageBoxView box = qvsteps::expectInformation(send.s.app.process().pid(), kFocusLost);
     ASSERT_NE(box.box, nullptr) << send.state(thief);
     const std::wstring stray = thief.text();
-    EXPECT_PRED1(atMostTheStrokeInFlight, stray) << "keys meant for the client reached another window";
+    EXPECT_PRED1(atMostTheStrokeInFlight, stray) << "more than the stroke in flight reached another window";
     EXPECT_TRUE(send.mirc.lines().empty()) << "a line was entered";
     const std::wstring typed = qvsteps::inputLineText(send.mirc);
     EXPECT_LT(typed.size(), send.line.size());
@@ -271,7 +271,7 @@ TEST(SecondClick, SentToAButtonDuringTypingStartsNoSecondLine) {
     EXPECT_EQ(send.mirc.lines().size(), 1u) << "a second command line was typed";
 }
 
-TEST(ClientClosed, MidMemoIsReportedAndNothingGoesElsewhere) {
+TEST(ClientClosed, MidMemoIsReportedAndTypingStops) {
     Thief thief;
     TypingSend send(10000);
     ASSERT_TRUE(activate(send.s.app.form()));
@@ -285,7 +285,7 @@ TEST(ClientClosed, MidMemoIsReportedAndNothingGoesElsewhere) {
     const qvsteps::MessageBoxView box = qvsteps::expectInformation(send.s.app.process().pid(), kFocusLost);
     ASSERT_NE(box.box, nullptr) << send.state(thief);
     const std::wstring stray = thief.text();
-    EXPECT_PRED1(atMostTheStrokeInFlight, stray) << "keys meant for the client reached another window";
+    EXPECT_PRED1(atMostTheStrokeInFlight, stray) << "more than the stroke in flight reached another window";
     EXPECT_EQ(qvsteps::modifiersDown(), "none");
     ASSERT_TRUE(qvsteps::closeWithEnter(box));
     EXPECT_TRUE(send.s.app.process().running());
