@@ -1,5 +1,5 @@
-// A command and the line it types: its prefix as keys, the texts of its
-// argument fields as characters, then Enter. Portable: no <windows.h>.
+// A command and the line it types: its prefix, then the texts of its argument
+// fields. Portable: no <windows.h>.
 #pragma once
 
 #include <array>
@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/keys.h"
 #include "driver/secret.h"
 
 namespace app {
 
 struct Command {
     std::string_view button;                 // the name of its button
-    std::string_view prefix;                 // typed first, as keys; plain ASCII
+    std::string_view prefix;                 // typed first; plain ASCII
     std::array<std::string_view, 2> fields;  // argument fields in typing order; empty names unused
 };
 
@@ -26,20 +27,14 @@ constexpr bool isPlainAscii(std::string_view text) {
     return true;
 }
 
-// One piece of a command line, in typing order.
-struct CommandPart {
-    enum class Kind { KeyText, Characters };
-    Kind kind;
-    std::string keyText;        // Kind::KeyText: the bytes of a key text
-    qv::SecretText characters;  // Kind::Characters: a field text, typed as characters
-};
-
-// The parts of a command's line: the prefix as a key text, each argument
-// field's text as characters, and the Enter. fieldText gives a field's text.
-std::vector<CommandPart> composeCommand(const Command& command,
-                                        const std::function<qv::SecretText(std::string_view)>& fieldText);
-
-// The parts as one text, as they stand (without the Enter).
-qv::SecretText commandLine(const std::vector<CommandPart>& parts);
+// The line a command types, Enter not included: the prefix, then each
+// argument field's text as it is typed (qv::typedText: a line break or a Tab
+// as a space). When a command has two arguments and neither the first ends
+// with a space nor the second begins with one, one space goes between them,
+// so two arguments always arrive as two words (the second field's own
+// leading space is easily lost where the field masks it). fieldText gives a
+// field's text.
+qv::SecretText composeCommand(const Command& command,
+                              const std::function<qv::SecretText(std::string_view)>& fieldText);
 
 }  // namespace app

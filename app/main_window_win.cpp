@@ -14,9 +14,6 @@
 namespace app {
 namespace {
 
-// How long the client may take to come to the front after activation.
-constexpr unsigned kActivationTimeoutMs = 1000;
-
 // From the moment a command click is accepted until the command has been
 // typed or given up, no second command may start: the lookup, the wait for
 // the client and the typing all process messages. Two things hold for that
@@ -63,6 +60,21 @@ qv::SecretText fieldText(const ui::Control& field) {
     return text;
 }
 
+// What the user is told when a line was not entered; nothing when it was.
+std::u16string_view messageFor(qv::TypeResult result) {
+    switch (result) {
+    case qv::TypeResult::Done:
+    case qv::TypeResult::Unconfirmed:  // the exact line was entered; the client was slow to take it
+    case qv::TypeResult::Refused:      // reported as an error
+        return {};
+    case qv::TypeResult::Draft: return kMsgDraft;
+    case qv::TypeResult::FocusLost: return kMsgFocusLost;
+    case qv::TypeResult::NotWhole: return kMsgNotWhole;
+    case qv::TypeResult::NoAnswer: return kMsgNotActivated;
+    }
+    return {};
+}
+
 }  // namespace
 
 MainWindow::MainWindow(ui::Application& app)
@@ -89,18 +101,14 @@ void MainWindow::run(const Command& command) {
         } else {
             driver_.activate(client);
             // Keystrokes go only to the client: wait until it is in front
-            // with its input line focused.
-            if (!driver_.waitUntilForeground(client, kActivationTimeoutMs)) {
+            // with the focus in one of its windows.
+            if (!driver_.waitUntilForeground(client)) {
                 message = kMsgNotActivated;
             } else {
-                const std::vector<CommandPart> parts =
+                const qv::SecretText line =
                     composeCommand(command, [this](std::string_view name) { return fieldText(control(name)); });
-                for (const CommandPart& part : parts) {
-                    result = part.kind == CommandPart::Kind::KeyText ? driver_.typeKeyText(client, part.keyText)
-                                                                     : driver_.typeText(client, part.characters.view());
-                    if (result != qv::TypeResult::Done) break;
-                }
-                if (result == qv::TypeResult::FocusLost) message = kMsgFocusLost;
+                result = driver_.typeLine(client, line.view());
+                message = messageFor(result);
             }
         }
     }

@@ -11,5 +11,9 @@ inline constexpr std::u16string_view kMsgStartClientFirst = u"ΠΡΕΠΕΙ ΠΡ�
 inline constexpr std::u16string_view kMsgNotActivated = u"ΤΟ ΠΑΡΑΘΥΡΟ ΤΟΥ mIRC ΔΕΝ ΕΝΕΡΓΟΠΟΙΗΘΗΚΕ";
 // Another window took the front while a command was being typed.
 inline constexpr std::u16string_view kMsgFocusLost = u"Η ΠΛΗΚΤΡΟΛΟΓΗΣΗ ΣΤΑΜΑΤΗΣΕ: ΤΟ mIRC ΕΧΑΣΕ ΤΗΝ ΕΣΤΙΑΣΗ";
+// The client's input line held a draft: nothing was typed.
+inline constexpr std::u16string_view kMsgDraft = u"Η ΓΡΑΜΜΗ ΕΙΣΑΓΩΓΗΣ ΤΟΥ mIRC ΔΕΝ ΕΙΝΑΙ ΚΕΝΗ";
+// The line did not arrive whole in the client's input line: it was removed, not sent.
+inline constexpr std::u16string_view kMsgNotWhole = u"Η ΕΝΤΟΛΗ ΔΕΝ ΕΦΤΑΣΕ ΑΚΕΡΑΙΑ ΣΤΟ mIRC ΚΑΙ ΔΕΝ ΣΤΑΛΘΗΚΕ";
 
 }  // namespace app

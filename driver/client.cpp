@@ -4,6 +4,27 @@
 #include <algorithm>
 
 namespace qv {
+namespace {
+
+char16_t lowerAscii(char16_t ch) { return ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch - u'A' + u'a') : ch; }
+
+bool sameClass(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+// Round trips that go straight back to the client before a wait comes in
+// between: each one already waits for the client to answer, which it does
+// between its keys, so a quick client costs no sleep at all; a slow one gets
+// a millisecond between looks instead of a core spinning.
+constexpr unsigned kImmediatePolls = 32;
+
+}  // namespace
+
+bool isInputLineClass(std::u16string_view className) {
+    return std::any_of(kInputLineClasses.begin(), kInputLineClasses.end(),
+                       [&](std::u16string_view c) { return sameClass(c, className); });
+}
 
 WindowId ClientDriver::findWindow(std::u16string_view className) {
     constexpr std::size_t kMaxClassName = 255;
@@ -25,24 +46,154 @@ void ClientDriver::activate(WindowId window) {
     }
 }
 
-bool ClientDriver::waitUntilForeground(WindowId window, unsigned timeoutMilliseconds) {
-    const std::uint64_t deadline = platform_.tickMilliseconds() + timeoutMilliseconds;
+bool ClientDriver::waitUntilForeground(WindowId window) {
+    const std::uint64_t deadline = platform_.tickMilliseconds() + kActivationTimeoutMs;
     for (;;) {
         platform_.processMessages();
-        if (platform_.foregroundWindow() == window && platform_.focusIsIn(window)) return true;
+        if (platform_.foregroundWindow() == window && platform_.focusedChild(window) != 0) return true;
         const std::uint64_t now = platform_.tickMilliseconds();
         if (now >= deadline) return false;
         platform_.waitForMessages(static_cast<unsigned>(std::min<std::uint64_t>(deadline - now, 10)));
     }
 }
 
+// ---------------------------------------------------------------- the line, in step with the input line
+
+TypeResult ClientDriver::typeLine(WindowId client, std::u16string_view line) {
+    const WindowId input = platform_.focusedChild(client);
+    if (input != 0 && isInputLineClass(platform_.className(input))) return typeInStep(client, input, line);
+    // An input line we cannot read: typed with the foreground checks alone.
+    const TypeResult result = typeText(client, line);
+    return result == TypeResult::Done ? typeKeyText(client, "\r") : result;
+}
+
+TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16string_view line) {
+    const std::optional<std::size_t> draft = platform_.textLength(input);
+    if (!draft) return TypeResult::NoAnswer;
+    if (*draft != 0) return TypeResult::Draft;
+
+    const LinePlan plan = planLine(line, platform_.layoutOf(client), platform_.capsLockOn());
+    std::size_t typed = 0;  // units the input line must hold
+    for (const LineStroke& stroke : plan) {
+        if (!stillInInputLine(client, input)) {
+            cleanUp(input);
+            return TypeResult::FocusLost;
+        }
+        const std::size_t inserted = platform_.send(stroke.events);
+        if (inserted != stroke.events.size()) {
+            releaseHeldKeys({Stroke(stroke.events.begin(), stroke.events.begin() + static_cast<std::ptrdiff_t>(inserted))}, 1);
+            cleanUp(input);
+            return TypeResult::Refused;
+        }
+        const std::size_t before = typed;
+        typed += stroke.units;
+        const Wait shown = waitForLength(client, input, before, typed);
+        if (shown != Wait::Shown) {
+            cleanUp(input);
+            return shown == Wait::Moved ? TypeResult::FocusLost : TypeResult::NotWhole;
+        }
+    }
+
+    // Every stroke showed; the text must also be exactly the line (a client
+    // may change a character as it takes it in).
+    {
+        const SecretText expected = typedText(line);
+        SecretText got;
+        if (!platform_.readText(input, got) || got.view() != expected.view()) {
+            cleanUp(input);
+            return TypeResult::NotWhole;
+        }
+    }
+    return enter(client, input);
+}
+
+TypeResult ClientDriver::enter(WindowId client, WindowId input) {
+    if (!stillInInputLine(client, input)) {
+        cleanUp(input);
+        return TypeResult::FocusLost;
+    }
+    const std::vector<Stroke> enter = planKeyText("\r", platform_.layoutOf(client));
+    const std::size_t inserted = platform_.send(enter.front());
+    if (inserted != enter.front().size()) {
+        releaseHeldKeys({Stroke(enter.front().begin(), enter.front().begin() + static_cast<std::ptrdiff_t>(inserted))}, 1);
+        cleanUp(input);
+        return TypeResult::Refused;
+    }
+    // The client empties its input line when it takes the line.
+    const std::uint64_t deadline = platform_.tickMilliseconds() + kEnteredTimeoutMs;
+    for (unsigned polls = 0;; ++polls) {
+        platform_.processMessages();
+        const std::optional<std::size_t> length = platform_.textLength(input);
+        if (length && *length == 0) return TypeResult::Done;
+        if (platform_.tickMilliseconds() >= deadline) return TypeResult::Unconfirmed;
+        if (polls >= kImmediatePolls) platform_.waitForMessages(1);
+    }
+}
+
+bool ClientDriver::stillInInputLine(WindowId client, WindowId input) {
+    return platform_.foregroundWindow() == client && platform_.focusedChild(client) == input;
+}
+
+// Waits until the input line, which held `before` units, holds `after`:
+// Shown. Moved as soon as the client is no longer in front with the focus in
+// the input line (the stroke went wherever the focus went); Overrun when the
+// input line holds more, or fewer than before (something else changed it);
+// TimedOut when it stays short for kStrokeTimeoutMs.
+ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, std::size_t before,
+                                               std::size_t after) {
+    const std::uint64_t deadline = platform_.tickMilliseconds() + kStrokeTimeoutMs;
+    for (unsigned polls = 0;; ++polls) {
+        platform_.processMessages();
+        const std::optional<std::size_t> length = platform_.textLength(input);
+        if (length && *length == after) return Wait::Shown;
+        if (!stillInInputLine(client, input)) return Wait::Moved;
+        if (!length) return Wait::NoAnswer;
+        if (*length > after || *length < before) return Wait::Overrun;
+        if (platform_.tickMilliseconds() >= deadline) return Wait::TimedOut;
+        if (polls >= kImmediatePolls) platform_.waitForMessages(1);
+    }
+}
+
+// Removes what was typed, by messages: the foreground may be elsewhere. A
+// stroke handed over may still be on its way, so the input line is cleared
+// once it has stopped changing, and again if anything arrives after.
+void ClientDriver::cleanUp(WindowId input) {
+    const std::uint64_t deadline = platform_.tickMilliseconds() + kCleanUpTimeoutMs;
+    // Returns the length once it has not changed for kSettleMs, or nothing
+    // when the input line does not answer or the time is up.
+    auto settled = [&]() -> std::optional<std::size_t> {
+        std::optional<std::size_t> last = platform_.textLength(input);
+        std::uint64_t since = platform_.tickMilliseconds();
+        for (;;) {
+            if (!last) return std::nullopt;
+            const std::uint64_t now = platform_.tickMilliseconds();
+            if (now - since >= kSettleMs) return last;
+            if (now >= deadline) return std::nullopt;
+            platform_.processMessages();
+            platform_.waitForMessages(10);
+            const std::optional<std::size_t> length = platform_.textLength(input);
+            if (length != last) {
+                last = length;
+                since = platform_.tickMilliseconds();
+            }
+        }
+    };
+    for (;;) {
+        const std::optional<std::size_t> length = settled();
+        if (!length || *length == 0) return;
+        if (!platform_.clearText(input)) return;
+    }
+}
+
+// ---------------------------------------------------------------- typing with the foreground checks alone
+
 TypeResult ClientDriver::typeKeyText(WindowId client, std::string_view keyText) {
-    const std::vector<Stroke> strokes = planKeyText(keyText, platform_);
+    const std::vector<Stroke> strokes = planKeyText(keyText, platform_.layoutOf(client), platform_.capsLockOn());
     return typeStrokes(client, strokes);
 }
 
 TypeResult ClientDriver::typeText(WindowId client, std::u16string_view text) {
-    const std::vector<Stroke> strokes = planCharacters(text, platform_);
+    const std::vector<Stroke> strokes = planCharacters(text, platform_.layoutOf(client), platform_.capsLockOn());
     return typeStrokes(client, strokes);
 }
 
@@ -70,7 +221,8 @@ TypeResult ClientDriver::typeStrokes(WindowId client, const std::vector<Stroke>&
 // first `sent` strokes left down. Key-ups type nothing, so they are safe to
 // send whichever window has the focus.
 void ClientDriver::releaseHeldKeys(const std::vector<Stroke>& strokes, std::size_t sent) {
-    std::vector<KeyEvent> held;
+    // The events may carry a password's characters.
+    Stroke held;
     for (std::size_t i = 0; i < sent && i < strokes.size(); ++i) {
         for (const KeyEvent& e : strokes[i]) {
             auto same = [&](const KeyEvent& h) {

@@ -1,14 +1,22 @@
 // The client driver: finds the IRC client's window, brings it to the front and
-// types into it.
+// types a command line into its input line.
 //
-// Everything it needs of Windows goes through ClientPlatform, so the rules
-// (never type into a window other than the client, never leave a key down,
-// stop at once when the client loses the focus) are tested natively with a
-// fake platform. The real platform is driver/client_win.cpp.
+// Keystrokes are the only thing handed to the client. Besides, the driver
+// looks: at the foreground window, at which of the client's windows has the
+// focus, and at the text of its input line, which it reads from outside. That
+// is how it proves a line: it types one stroke, waits until the input line
+// shows it, and presses Enter only when the input line holds exactly the
+// line; it never types onto a draft, and it removes what it typed when the
+// line cannot be finished.
+//
+// Everything it needs of Windows goes through ClientPlatform, so these rules
+// are tested natively with a fake platform. The real platform is
+// driver/client_win.cpp.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,19 +32,60 @@ using WindowId = std::uintptr_t;
 // current ones. Class names compare without regard to case.
 inline constexpr std::array<std::u16string_view, 2> kClientWindowClasses = {u"mirc32", u"mIRC"};
 
-class ClientPlatform : public KeyboardLayout {
+// The classes of edit controls whose text the driver can read and clear from
+// outside: a focused window of one of these classes is the input line, and
+// typing follows it. Compared without regard to case.
+inline constexpr std::array<std::u16string_view, 4> kInputLineClasses = {u"Edit", u"RichEdit20W", u"RichEdit20A",
+                                                                         u"RICHEDIT50W"};
+
+// The bounds of every wait, in milliseconds.
+// The client coming to the front with its input line focused, after activation.
+inline constexpr unsigned kActivationTimeoutMs = 1000;
+// One stroke showing in the input line after it was handed over.
+inline constexpr unsigned kStrokeTimeoutMs = 2000;
+// The input line emptying after Enter: the client has taken the line.
+inline constexpr unsigned kEnteredTimeoutMs = 5000;
+// The input line unchanged this long counts as settled (keys in flight are in).
+inline constexpr unsigned kSettleMs = 200;
+// Clearing what was typed, settling included.
+inline constexpr unsigned kCleanUpTimeoutMs = 3000;
+// Any one message to the client's windows (the real platform's time limit).
+inline constexpr unsigned kMessageTimeoutMs = 500;
+
+// True when the class is one of kInputLineClasses.
+bool isInputLineClass(std::u16string_view className);
+
+class ClientPlatform {
 public:
+    virtual ~ClientPlatform() = default;
+
     // Top-level window of the class, or 0.
     virtual WindowId findWindow(std::u16string_view className) = 0;
     virtual bool isIconic(WindowId window) = 0;
-    virtual void restore(WindowId window) = 0;      // ShowWindow(SW_RESTORE)
-    virtual void bringToTop(WindowId window) = 0;   // BringWindowToTop
+    // Neither waits for the window's thread: a client that has stopped
+    // answering cannot hang us.
+    virtual void restore(WindowId window) = 0;      // ShowWindowAsync(SW_RESTORE)
+    virtual void bringToTop(WindowId window) = 0;   // SetWindowPos(HWND_TOP, SWP_ASYNCWINDOWPOS)
     virtual WindowId foregroundWindow() = 0;
-    // True when the keyboard focus of the window's thread lies in a child of
-    // the window, its input line (a newly activated window may name itself
-    // foreground, and hold the focus itself, before it has given its input
-    // line the focus).
-    virtual bool focusIsIn(WindowId window) = 0;
+    // The window that has the keyboard focus in the thread of `window`, when
+    // it is a descendant of `window`; else 0 (a newly activated window may
+    // hold the focus itself before it has given its input line the focus).
+    virtual WindowId focusedChild(WindowId window) = 0;
+    virtual std::u16string className(WindowId window) = 0;
+    // The keyboard layout of the thread that owns the window: the one the
+    // client reads its keys with.
+    virtual const KeyboardLayout& layoutOf(WindowId window) = 0;
+    // Whether Caps Lock is on.
+    virtual bool capsLockOn() = 0;
+    // The length of an edit control's text (WM_GETTEXTLENGTH); nothing when
+    // its window did not answer in time.
+    virtual std::optional<std::size_t> textLength(WindowId edit) = 0;
+    // An edit control's text (WM_GETTEXT) into memory that wipes itself;
+    // false when its window did not answer in time.
+    virtual bool readText(WindowId edit, SecretText& text) = 0;
+    // Empties an edit control by a message, not by keys; false when its
+    // window did not answer in time.
+    virtual bool clearText(WindowId edit) = 0;
     // Inserts the events into the input stream; returns how many went in.
     virtual std::size_t send(const Stroke& events) = 0;
     // Handles the messages pending for our own windows.
@@ -48,9 +97,13 @@ public:
 };
 
 enum class TypeResult {
-    Done,
-    FocusLost,  // the client was not the foreground window; the rest was not typed
-    Refused,    // Windows did not take all the events of a stroke
+    Done,         // the line was entered and the client took it (its input line emptied)
+    Unconfirmed,  // the exact line was entered, but the input line did not empty in time
+    Draft,        // the input line held text already: nothing was typed
+    FocusLost,    // the client lost the front, or the focus left its input line; nothing was entered
+    NotWhole,     // the line did not arrive whole in the input line; nothing was entered
+    NoAnswer,     // the client did not answer: nothing was typed
+    Refused,      // Windows did not take all the events of a stroke; nothing was entered
 };
 
 class ClientDriver {
@@ -69,8 +122,24 @@ public:
     void activate(WindowId window);
 
     // Processes messages until the window is the foreground window and has
-    // the keyboard focus in it, or the time is up; true when it is.
-    bool waitUntilForeground(WindowId window, unsigned timeoutMilliseconds);
+    // the keyboard focus in one of its windows, for at most
+    // kActivationTimeoutMs; true when it is.
+    bool waitUntilForeground(WindowId window);
+
+    // Types a command line into the client and enters it, once the client is
+    // in front (waitUntilForeground).
+    //
+    // When the focused window is an input line the driver can read
+    // (kInputLineClasses): nothing is typed onto a draft; each stroke waits
+    // until the input line shows it; before each stroke the client must be
+    // in front with the focus in that same input line; Enter goes only when
+    // the input line holds exactly typedText(line); then the driver waits for
+    // the input line to empty. When the line cannot be finished, what was
+    // typed is removed from the input line (by messages) before returning.
+    //
+    // When the focused window is of another class, the line is typed and
+    // entered with the foreground check before each stroke only.
+    TypeResult typeLine(WindowId client, std::u16string_view line);
 
     // Types a key text into the client. Before every stroke the client must
     // still be the foreground window, else typing stops there. Messages are
@@ -83,6 +152,13 @@ public:
     TypeResult typeText(WindowId client, std::u16string_view text);
 
 private:
+    enum class Wait { Shown, Moved, Overrun, TimedOut, NoAnswer };
+
+    TypeResult typeInStep(WindowId client, WindowId input, std::u16string_view line);
+    TypeResult enter(WindowId client, WindowId input);
+    bool stillInInputLine(WindowId client, WindowId input);
+    Wait waitForLength(WindowId client, WindowId input, std::size_t before, std::size_t after);
+    void cleanUp(WindowId input);
     TypeResult typeStrokes(WindowId client, const std::vector<Stroke>& strokes);
     void releaseHeldKeys(const std::vector<Stroke>& strokes, std::size_t sent);
 

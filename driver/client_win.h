@@ -9,6 +9,20 @@
 
 namespace qv {
 
+// A keyboard layout of Windows (an HKL): the client's, not necessarily ours.
+class Win32KeyboardLayout final : public KeyboardLayout {
+public:
+    void use(HKL layout) { layout_ = layout; }
+
+    std::int16_t vkKeyScan(char16_t ch) const override;
+    std::uint16_t scanCode(std::uint16_t vk) const override;
+    KeyOutput keyOutput(std::uint16_t vk, bool shift, bool capsLock) const override;
+    char16_t ansiChar(std::uint8_t byte) const override;
+
+private:
+    HKL layout_ = nullptr;
+};
+
 class Win32ClientPlatform final : public ClientPlatform {
 public:
     // processMessages handles our own pending window messages (the
@@ -16,17 +30,18 @@ public:
     explicit Win32ClientPlatform(std::function<void()> processMessages)
         : processMessages_(std::move(processMessages)) {}
 
-    std::int16_t vkKeyScan(char16_t ch) const override;
-    std::uint16_t scanCode(std::uint16_t vk) const override;
-    bool isDeadKey(std::uint16_t vk, bool shift) const override;
-    char16_t ansiChar(std::uint8_t byte) const override;
-
     WindowId findWindow(std::u16string_view className) override;
     bool isIconic(WindowId window) override;
     void restore(WindowId window) override;
     void bringToTop(WindowId window) override;
     WindowId foregroundWindow() override;
-    bool focusIsIn(WindowId window) override;
+    WindowId focusedChild(WindowId window) override;
+    std::u16string className(WindowId window) override;
+    const KeyboardLayout& layoutOf(WindowId window) override;
+    bool capsLockOn() override;
+    std::optional<std::size_t> textLength(WindowId edit) override;
+    bool readText(WindowId edit, SecretText& text) override;
+    bool clearText(WindowId edit) override;
     std::size_t send(const Stroke& events) override;
     void processMessages() override;
     void waitForMessages(unsigned milliseconds) override;
@@ -35,6 +50,7 @@ public:
 
 private:
     std::function<void()> processMessages_;
+    Win32KeyboardLayout layout_;
 };
 
 inline HWND toHwnd(WindowId id) { return reinterpret_cast<HWND>(id); }

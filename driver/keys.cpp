@@ -37,7 +37,14 @@ struct CharKey {
     bool shift = false;
 };
 
-CharKey keyForChar(char16_t ch, const KeyboardLayout& layout) {
+// The key VkKeyScan names is only a candidate: it says which key and shift
+// state type the character with Caps Lock off and no accent pending. The key
+// is taken only when the layout confirms that, in the state the client will
+// read it in (that shift state, Caps Lock as it is), it types exactly this
+// character. That rules out a dead key in that shift state (on
+// US-International, 6 is a plain key and Shift+6 a dead '^'; asking in the
+// other state would miss it) and a letter whose case Caps Lock flips.
+CharKey keyForChar(char16_t ch, const KeyboardLayout& layout, bool capsLock) {
     if (ch < 0x20 || ch == 0x7F || isSurrogate(ch)) return {};
     const std::int16_t scan = layout.vkKeyScan(ch);
     if (scan == -1) return {};
@@ -46,8 +53,30 @@ CharKey keyForChar(char16_t ch, const KeyboardLayout& layout) {
     // Only Shift may be added by us: a character that needs Ctrl or Alt (AltGr
     // on European layouts), or a state we do not know, goes as a character.
     if (state & ~1u) return {};
-    if (vk == 0 || layout.isDeadKey(vk, state != 0)) return {};
-    return CharKey{true, vk, state != 0};
+    if (vk == 0) return {};
+    const bool shift = state != 0;
+    if (layout.keyOutput(vk, shift, capsLock) != KeyOutput{KeyOutput::Kind::Character, ch}) return {};
+    return CharKey{true, vk, shift};
+}
+
+bool isBreak(char16_t ch) { return ch == u'\r' || ch == u'\n' || ch == u'\t'; }
+
+// The character at text[i] as it is typed (a line break or Tab as a space),
+// with i moved past it: past a CR LF pair, past both halves of a surrogate
+// pair. Returns the units (1 or 2) written to out.
+std::size_t nextCharacter(std::u16string_view text, std::size_t& i, char16_t (&out)[2]) {
+    char16_t ch = text[i];
+    if (isBreak(ch)) {
+        if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;  // CR LF is one break
+        ch = u' ';
+    }
+    out[0] = ch;
+    ++i;
+    if (ch >= 0xD800 && ch <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+        out[1] = text[i++];
+        return 2;
+    }
+    return 1;
 }
 
 void addCharacterKey(Stroke& stroke, const CharKey& k, bool autoShift, const KeyboardLayout& layout) {
@@ -59,7 +88,7 @@ void addCharacterKey(Stroke& stroke, const CharKey& k, bool autoShift, const Key
 
 }  // namespace
 
-std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& layout) {
+std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& layout, bool capsLock) {
     std::vector<Stroke> strokes;
     strokes.reserve(keyText.size() + 1);
     bool modifierHeld = false;             // set by a press byte, cleared by any release byte
@@ -83,7 +112,7 @@ std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& 
             addTap(stroke, vk, layout.scanCode(vk));
         } else {
             const char16_t ch = layout.ansiChar(b);
-            const CharKey k = keyForChar(ch, layout);
+            const CharKey k = keyForChar(ch, layout, capsLock);
             if (!k.byKey) {
                 addUnicode(stroke, ch);
             } else {
@@ -104,30 +133,44 @@ std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& 
     return strokes;
 }
 
-std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayout& layout) {
-    std::vector<Stroke> strokes;
-    strokes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t ch = text[i];
-        if (ch == u'\r' || ch == u'\n' || ch == u'\t') {
-            if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;  // CR LF is one break
-            ch = u' ';
-        }
-        Stroke stroke;
-        const CharKey k = keyForChar(ch, layout);
+LinePlan planLine(std::u16string_view text, const KeyboardLayout& layout, bool capsLock) {
+    LinePlan plan;
+    plan.reserve(text.size());
+    char16_t ch[2] = {};
+    for (std::size_t i = 0; i < text.size();) {
+        LineStroke stroke;
+        stroke.units = static_cast<std::uint8_t>(nextCharacter(text, i, ch));
+        const CharKey k = stroke.units == 1 ? keyForChar(ch[0], layout, capsLock) : CharKey{};
         if (k.byKey) {
-            addCharacterKey(stroke, k, k.shift, layout);
+            addCharacterKey(stroke.events, k, k.shift, layout);
         } else {
-            addUnicode(stroke, ch);
             // A surrogate pair is one character: both halves in one stroke.
-            if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                text[i + 1] <= 0xDFFF) {
-                addUnicode(stroke, text[++i]);
-            }
+            for (std::size_t u = 0; u < stroke.units; ++u) addUnicode(stroke.events, ch[u]);
         }
-        strokes.push_back(std::move(stroke));
+        plan.push_back(std::move(stroke));
     }
+    secureWipe(ch, sizeof ch);
+    return plan;
+}
+
+std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayout& layout, bool capsLock) {
+    LinePlan plan = planLine(text, layout, capsLock);
+    std::vector<Stroke> strokes;
+    strokes.reserve(plan.size());
+    for (LineStroke& s : plan) strokes.push_back(std::move(s.events));
     return strokes;
+}
+
+SecretText typedText(std::u16string_view text) {
+    SecretText typed;
+    typed.reserve(text.size());
+    char16_t ch[2] = {};
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t units = nextCharacter(text, i, ch);
+        typed.append(std::u16string_view(ch, units));
+    }
+    secureWipe(ch, sizeof ch);
+    return typed;
 }
 
 }  // namespace qv

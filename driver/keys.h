@@ -47,7 +47,21 @@ struct KeyEvent {
 // Its events may carry a password's characters: the memory is wiped when freed.
 using Stroke = std::vector<KeyEvent, WipingAllocator<KeyEvent>>;
 
-// What the planner needs to know about the keyboard layout of our thread.
+// What one key types in one keyboard state.
+struct KeyOutput {
+    enum class Kind : std::uint8_t {
+        Nothing,    // no character, or more than one
+        Character,  // exactly one UTF-16 unit: ch
+        Dead,       // an accent that waits for the next letter
+    };
+    Kind kind = Kind::Nothing;
+    char16_t ch = 0;
+
+    bool operator==(const KeyOutput&) const = default;
+};
+
+// What the planner needs to know about the keyboard layout the client reads
+// its keys with.
 class KeyboardLayout {
 public:
     virtual ~KeyboardLayout() = default;
@@ -56,11 +70,10 @@ public:
     virtual std::int16_t vkKeyScan(char16_t ch) const = 0;
     // Scan code of a virtual key (MapVirtualKey, virtual key to scan code).
     virtual std::uint16_t scanCode(std::uint16_t vk) const = 0;
-    // True when the key is a dead key (an accent that waits for the next
-    // letter) when pressed with Shift (shift) or without. A key may be dead
-    // in one shift state only: on US-International, Shift+6 ('^') is dead
-    // and 6 is not.
-    virtual bool isDeadKey(std::uint16_t vk, bool shift) const = 0;
+    // What the key types with Shift down (shift) or not, and Caps Lock on
+    // (capsLock) or off (ToUnicode). Only the layout knows which keys Caps
+    // Lock changes: letters on most layouts, more keys on some.
+    virtual KeyOutput keyOutput(std::uint16_t vk, bool shift, bool capsLock) const = 0;
     // The character a byte of a key text stands for (the ANSI code page).
     virtual char16_t ansiChar(std::uint8_t byte) const = 0;
 };
@@ -68,14 +81,36 @@ public:
 // Plans a key text. Every byte gives one stroke. When the text ends with a
 // modifier still down that it pressed, a final stroke releases it, so no key
 // is ever left down after a call.
-std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& layout);
+// A character byte goes as its key only when that key, with Caps Lock as
+// given, types exactly that character; otherwise as a Unicode event.
+std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& layout, bool capsLock = false);
 
 // Plans a field text: one stroke per character (a surrogate pair is one
 // character). A CR LF pair, a lone CR, a lone LF and a Tab each become one
-// space. Characters the layout types with no modifier or with Shift alone go
-// as their key; everything else (other control characters, characters that
-// need Ctrl or Alt, that have no key, or whose key is dead in the shift state
-// it needs, surrogates) goes as Unicode character events.
-std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayout& layout);
+// space. A character goes as its key (with Shift where the layout wants it)
+// only when that key, in the keyboard state the client reads it with (Caps
+// Lock on or off), types exactly that character; everything else (other
+// control characters, characters that need Ctrl or Alt, that have no key,
+// whose key is dead in the shift state it needs or types another character
+// under Caps Lock, surrogates) goes as Unicode character events, which no
+// keyboard state changes.
+std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayout& layout, bool capsLock = false);
+
+// The text an input line gets from planCharacters(text): each line break
+// (CR LF, CR, LF) and Tab one space, everything else as it stands.
+SecretText typedText(std::u16string_view text);
+
+// A stroke of a line and the UTF-16 units it adds to the input line: 1, or 2
+// for a surrogate pair.
+struct LineStroke {
+    Stroke events;
+    std::uint8_t units = 0;
+};
+using LinePlan = std::vector<LineStroke, WipingAllocator<LineStroke>>;
+
+// Plans a whole line as planCharacters does, each stroke with the units it
+// adds, so that typing can follow the input line stroke by stroke. The
+// strokes' units, in order, make up typedText(text).
+LinePlan planLine(std::u16string_view text, const KeyboardLayout& layout, bool capsLock);
 
 }  // namespace qv

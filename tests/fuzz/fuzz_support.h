@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,10 +72,8 @@ public:
     bool lost = false;
     bool refused = false;
 
-    std::int16_t vkKeyScan(char16_t ch) const override { return layout_.vkKeyScan(ch); }
-    std::uint16_t scanCode(std::uint16_t vk) const override { return layout_.scanCode(vk); }
-    bool isDeadKey(std::uint16_t vk, bool shift) const override { return layout_.isDeadKey(vk, shift); }
-    char16_t ansiChar(std::uint8_t byte) const override { return layout_.ansiChar(byte); }
+    const qv::KeyboardLayout& layoutOf(WindowId) override { return layout_; }
+    bool capsLockOn() override { return false; }
 
     WindowId findWindow(std::u16string_view className) override {
         return className == qv::kClientWindowClasses[0] ? kClient : 0;
@@ -82,7 +81,13 @@ public:
     bool isIconic(WindowId) override { return false; }
     void restore(WindowId) override {}
     void bringToTop(WindowId) override {}
-    bool focusIsIn(WindowId window) override { return current() == window; }
+    // The client's input line is of a class the driver cannot read: these
+    // targets type with the foreground checks alone.
+    WindowId focusedChild(WindowId window) override { return current() == window ? window + 1 : 0; }
+    std::u16string className(WindowId) override { return u"Unreadable"; }
+    std::optional<std::size_t> textLength(WindowId) override { return std::nullopt; }
+    bool readText(WindowId, qv::SecretText&) override { return false; }
+    bool clearText(WindowId) override { return false; }
     WindowId foregroundWindow() override {
         if (checks_++ == lossAt_) lost = true;
         return current();
@@ -168,7 +173,8 @@ public:
             const auto bits = static_cast<std::uint16_t>(scan);
             const std::uint16_t vk = bits & 0xFF;
             const std::uint16_t state = bits >> 8;
-            if (state > 1 || vk == 0 || layout.isDeadKey(vk, state == 1)) continue;
+            if (state > 1 || vk == 0) continue;
+            if (layout.keyOutput(vk, state == 1, false) != qv::KeyOutput{qv::KeyOutput::Kind::Character, ch}) continue;
             const auto [it, added] = map_.emplace(std::make_pair(vk, state == 1), ch);
             check(added || it->second == ch, "the fake layout types two characters with one key");
         }

@@ -2,8 +2,10 @@
 // only into the client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "driver/client.h"
 #include "fake_layout.h"
@@ -16,27 +18,41 @@ using qv::WindowId;
 
 constexpr WindowId kClient = 0x1234;
 constexpr WindowId kThief = 0x9999;
+const qvtest::UsLayout us;
+const qvtest::GermanLayout german;
 
-// Records every event with the window that was in front when it was sent.
+constexpr WindowId kInput = 0x1235;  // the client's input line
+constexpr WindowId kQuery = 0x1236;  // a second input line of the client's (a query window)
+
+// A client with an input line the driver can read, and the rest of the
+// desktop. Every event is recorded with the window that was in front when it
+// was sent. Events handed over wait in a queue until the client reads them
+// (after `readLag` looks at its input line); a character then goes to the
+// window that has the focus at that moment, as in Windows.
 class FakePlatform : public qv::ClientPlatform {
 public:
-    qvtest::UsLayout layout;
+    const qv::KeyboardLayout* clientLayout = &us;
     std::map<std::u16string, WindowId> windows{{u"mirc32", kClient}};
     bool iconic = false;
     bool activates = true;          // activation makes the window foreground
     WindowId foreground = 0;
-    bool focusSet = true;  // the foreground window has put the focus in its input line
+    WindowId focus = kInput;        // the client's focused window; 0: the client window itself
+    std::map<WindowId, std::u16string> classes{{kInput, u"Edit"}, {kQuery, u"RichEdit20W"}};
+    std::map<WindowId, std::u16string> text;  // what each window's text holds
+    std::size_t limit = SIZE_MAX;   // the input line takes at most this many units
+    int readLag = 0;                // looks at the input line before the client reads a stroke
+    bool answers = true;            // the client answers messages
+    bool takesLines = true;         // Enter empties the input line
+    bool capsLock = false;
+    std::function<char16_t(char16_t)> mangle;  // what the client makes of a character it takes in
     std::size_t refuseAfter = SIZE_MAX;  // events Windows takes before refusing, once
     std::vector<std::pair<KeyEvent, WindowId>> sent;
+    std::vector<std::pair<WindowId, std::u16string>> entered;  // lines entered, and where
     std::vector<std::string> calls;
+    std::size_t mostInFlight = 0;   // the most strokes ever handed over and not yet read
     int messagePumps = 0;
     std::uint64_t now = 0;
     std::function<void(FakePlatform&)> onPump;  // runs inside processMessages
-
-    std::int16_t vkKeyScan(char16_t ch) const override { return layout.vkKeyScan(ch); }
-    std::uint16_t scanCode(std::uint16_t vk) const override { return layout.scanCode(vk); }
-    bool isDeadKey(std::uint16_t vk, bool shift) const override { return layout.isDeadKey(vk, shift); }
-    char16_t ansiChar(std::uint8_t b) const override { return layout.ansiChar(b); }
 
     WindowId findWindow(std::u16string_view name) override {
         auto it = windows.find(std::u16string(name));
@@ -52,17 +68,43 @@ public:
         if (activates) foreground = w;
     }
     WindowId foregroundWindow() override { return foreground; }
-    bool focusIsIn(WindowId w) override { return focusSet && foreground == w; }
+    WindowId focusedChild(WindowId w) override { return w == kClient ? focus : 0; }
+    std::u16string className(WindowId w) override { return classes[w]; }
+    const qv::KeyboardLayout& layoutOf(WindowId w) override {
+        calls.push_back(w == kClient ? "layout of the client" : "layout of another window");
+        return *clientLayout;
+    }
+    bool capsLockOn() override { return capsLock; }
+    std::optional<std::size_t> textLength(WindowId w) override {
+        if (!answerOrTimeOut()) return std::nullopt;
+        readOne();
+        return text[w].size();
+    }
+    bool readText(WindowId w, qv::SecretText& out) override {
+        if (!answerOrTimeOut()) return false;
+        out = qv::SecretText(text[w]);
+        return true;
+    }
+    bool clearText(WindowId w) override {
+        if (!answerOrTimeOut()) return false;
+        calls.push_back("clear");
+        text[w].clear();
+        return true;
+    }
     std::size_t send(const qv::Stroke& events) override {
         std::size_t n = 0;
+        qv::Stroke taken;
         for (const KeyEvent& e : events) {
             if (sent.size() >= refuseAfter) {
                 refuseAfter = SIZE_MAX;
                 break;
             }
             sent.emplace_back(e, foreground);
+            taken.push_back(e);
             ++n;
         }
+        queue.push_back({std::move(taken), foreground});
+        mostInFlight = std::max(mostInFlight, queue.size());
         return n;
     }
     void processMessages() override {
@@ -83,15 +125,80 @@ public:
         }
         return downKeys;
     }
+    // The characters of the events sent while w was in front (virtual keys
+    // as their codes).
     std::u16string charactersTo(WindowId w) const {
-        std::u16string text;
+        std::u16string chars;
         for (const auto& [e, target] : sent) {
             if (target != w || e.up) continue;
             if (e.kind == KeyEvent::Kind::Key && e.vk >= 0x10 && e.vk <= 0x12) continue;  // modifiers
-            text.push_back(e.kind == KeyEvent::Kind::Unicode ? e.scan : static_cast<char16_t>(e.vk));
+            chars.push_back(e.kind == KeyEvent::Kind::Unicode ? e.scan : static_cast<char16_t>(e.vk));
         }
-        return text;
+        return chars;
     }
+    // Reads everything still queued, as the client would once we stop looking.
+    void readAll() {
+        while (!queue.empty()) deliver();
+    }
+
+private:
+    struct Pending {
+        qv::Stroke events;
+        WindowId front;  // in front when it was handed over
+    };
+
+    bool answerOrTimeOut() {
+        if (answers) return true;
+        now += qv::kMessageTimeoutMs;
+        return false;
+    }
+    void readOne() {
+        if (queue.empty()) return;
+        if (lag < readLag) {
+            ++lag;
+            return;
+        }
+        lag = 0;
+        deliver();
+    }
+    // The keys of one stroke reach the focused window of whatever is in
+    // front now; the client's input line applies its limit, Enter enters.
+    void deliver() {
+        const Pending p = std::move(queue.front());
+        queue.erase(queue.begin());
+        const WindowId target = foreground == kClient ? focus : foreground;
+        if (target == 0) return;  // lost, as keys to a window without focus are
+        bool shift = false;
+        for (const KeyEvent& e : p.events) {
+            if (e.up) {
+                if (e.kind == KeyEvent::Kind::Key && e.vk == 0x10) shift = false;
+                continue;
+            }
+            char16_t ch = 0;
+            if (e.kind == KeyEvent::Kind::Unicode) {
+                ch = e.scan;
+            } else if (e.vk == 0x10) {
+                shift = true;
+            } else if (e.vk == 0x0D) {
+                entered.emplace_back(target, text[target]);
+                if (takesLines) text[target].clear();
+            } else {
+                ch = clientLayout->keyOutput(e.vk, shift, capsLock).ch;
+            }
+            if (ch != 0 && mangle) ch = mangle(ch);
+            if (ch == 0) continue;
+            if (target == kInput && text[kInput].size() >= limit) continue;
+            text[target].push_back(ch);
+        }
+    }
+
+    std::vector<Pending> queue;
+    int lag = 0;
+};
+
+// A client in front with its input line focused, as waitUntilForeground leaves it.
+struct Ready : FakePlatform {
+    Ready() { foreground = kClient; }
 };
 
 TEST(Locate, FindsTheOldClassFirstThenTheCurrentOneOrGivesZero) {
@@ -123,25 +230,25 @@ TEST(Activate, RestoresAMinimizedClientElseBringsItToTop) {
     EXPECT_EQ(p.calls, (std::vector<std::string>{"bringToTop", "restore"}));
 }
 
-TEST(Activate, WaitsAtMostTheTimeoutForTheForeground) {
+TEST(Activate, WaitsOneSecondAtMostForTheForeground) {
     FakePlatform p;
     p.activates = false;
     qv::ClientDriver d(p);
     d.activate(kClient);
-    EXPECT_FALSE(d.waitUntilForeground(kClient, 1000));
+    EXPECT_FALSE(d.waitUntilForeground(kClient));
     EXPECT_GE(p.now, 1000u);
     EXPECT_LE(p.now, 1010u);
 
     // The client comes to the front while we wait, and sets its focus later.
     FakePlatform q;
     q.activates = false;
-    q.focusSet = false;
+    q.focus = 0;
     q.onPump = [](FakePlatform& self) {
         if (self.now >= 300) self.foreground = kClient;
-        if (self.now >= 500) self.focusSet = true;
+        if (self.now >= 500) self.focus = kInput;
     };
     qv::ClientDriver e(q);
-    EXPECT_TRUE(e.waitUntilForeground(kClient, 1000));
+    EXPECT_TRUE(e.waitUntilForeground(kClient));
     EXPECT_GE(q.now, 500u);
     EXPECT_LT(q.now, 1000u);
 }
@@ -217,6 +324,141 @@ TEST(Typing, NoModifierLeftDownAfterAnyKeyText) {
         d.typeKeyText(kClient, std::string{char(b), 'x', char(b == 250 ? 252 : 250)});
         EXPECT_TRUE(p.keysLeftDown().empty()) << "after byte " << b;
     }
+}
+
+// ---------------------------------------------------------------- a line, in step with the input line
+
+const std::u16string kLine = u"/nickserv id Secret1";
+
+TEST(Line, IsTypedStrokeByStrokeAndEnteredOnceExactly) {
+    Ready p;
+    p.readLag = 40;  // a slow client: every stroke waits for it
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Done);
+    EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, kLine}}));
+    EXPECT_EQ(p.mostInFlight, 1u);  // never a stroke handed over before the last one showed
+    EXPECT_TRUE(p.keysLeftDown().empty());
+    EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "clear"), 0);
+}
+
+TEST(Line, UsesTheClientsLayoutAndCapsLock) {
+    // The client reads its keys with a German layout and Caps Lock on; a
+    // plan made for a US layout, or without Caps Lock, would arrive changed.
+    Ready p;
+    p.clientLayout = &german;
+    p.capsLock = true;
+    qv::ClientDriver d(p);
+    const std::u16string line = u"/msg yz MiXeD5Pass";
+    EXPECT_EQ(d.typeLine(kClient, line), TypeResult::Done);
+    EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, line}}));
+    EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "layout of another window"), 0);
+}
+
+TEST(Line, ADraftIsLeftAloneAndNothingIsTyped) {
+    Ready p;
+    p.text[kInput] = u"hello everyone";
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Draft);
+    EXPECT_TRUE(p.sent.empty());
+    EXPECT_EQ(p.text[kInput], u"hello everyone");
+}
+
+// Each way a line can fail to arrive whole: nothing entered anywhere, the
+// input line emptied by a message, at most the one stroke in flight
+// elsewhere, no key left down.
+TEST(Line, NotArrivingWholeEntersNothingAndLeavesTheInputLineEmpty) {
+    struct Case {
+        const char* name;
+        std::function<void(FakePlatform&)> setUp;
+        TypeResult result;
+    };
+    const Case cases[] = {
+        {"a length limit cuts it", [](FakePlatform& p) { p.limit = 9; }, TypeResult::NotWhole},
+        {"the client changes a character",
+         [](FakePlatform& p) { p.mangle = [](char16_t c) { return c == u'S' ? u's' : c; }; }, TypeResult::NotWhole},
+        {"something else types into the input line",
+         [](FakePlatform& p) {
+             p.onPump = [](FakePlatform& self) {
+                 if (self.text[kInput] == u"/nick") self.text[kInput] += u"x";
+             };
+         },
+         TypeResult::NotWhole},
+        {"the client moves its focus to a query window with a stroke in flight",
+         [](FakePlatform& p) {
+             p.readLag = 3;
+             p.onPump = [](FakePlatform& self) {
+                 if (self.text[kInput].size() == 5) self.focus = kQuery;
+             };
+         },
+         TypeResult::FocusLost},
+        {"another window takes the front with a stroke in flight",
+         [](FakePlatform& p) {
+             p.readLag = 3;
+             p.onPump = [](FakePlatform& self) {
+                 if (self.text[kInput].size() == 15) self.foreground = kThief;
+             };
+         },
+         TypeResult::FocusLost},
+        {"Windows refuses a stroke half-way", [](FakePlatform& p) { p.refuseAfter = 9; }, TypeResult::Refused},
+    };
+    for (const Case& c : cases) {
+        Ready p;
+        c.setUp(p);
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.typeLine(kClient, kLine), c.result) << c.name;
+        p.readAll();  // what was still on its way arrives after all
+        EXPECT_TRUE(p.entered.empty()) << c.name;
+        EXPECT_EQ(p.text[kInput], u"") << c.name;
+        EXPECT_LE(p.text[kQuery].size() + p.text[kThief].size(), 1u) << c.name;
+        EXPECT_EQ(p.charactersTo(kThief), u"") << c.name;  // nothing handed over while it was in front
+        EXPECT_TRUE(p.keysLeftDown().empty()) << c.name;
+    }
+}
+
+TEST(Line, AStrokeThatNeverShowsGivesUpAfterTwoSeconds) {
+    Ready p;
+    p.mangle = [](char16_t c) { return c == u'i' ? char16_t(0) : c; };  // the client drops one character
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::NotWhole);
+    const std::uint64_t gaveUp = p.now;
+    EXPECT_GE(gaveUp, 2000u);
+    EXPECT_LE(gaveUp, 2000u + 2 * qv::kSettleMs + 50);  // and the clean-up settles twice at most
+    EXPECT_EQ(p.text[kInput], u"");
+}
+
+TEST(Line, EndsFiveSecondsAfterEnterWhenTheClientDoesNotTakeTheLine) {
+    Ready p;
+    p.takesLines = false;
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Unconfirmed);
+    EXPECT_GE(p.now, 5000u);
+    EXPECT_LE(p.now, 5010u);
+    EXPECT_EQ(p.entered.size(), 1u);
+}
+
+TEST(Line, AClientThatDoesNotAnswerGetsNothing) {
+    Ready p;
+    p.answers = false;
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::NoAnswer);
+    EXPECT_TRUE(p.sent.empty());
+    EXPECT_LE(p.now, qv::kMessageTimeoutMs);
+}
+
+TEST(Line, AnInputLineOfAnotherClassIsTypedWithTheForegroundChecksAlone) {
+    Ready p;
+    p.classes[kInput] = u"mIRC_Editbox";
+    p.readLag = 1000;  // never read while we look: nothing waits for it
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Done);
+    p.readAll();
+    EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, kLine}}));
+}
+
+TEST(Line, InputLineClassesCompareWithoutCase) {
+    for (const char16_t* c : {u"Edit", u"EDIT", u"richedit20w", u"RichEdit20A", u"RICHEDIT50W"})
+        EXPECT_TRUE(qv::isInputLineClass(c));
+    for (const char16_t* c : {u"", u"Edi", u"EditX", u"RichEdit", u"mIRC"}) EXPECT_FALSE(qv::isInputLineClass(c));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Command composition: every command types its prefix, its fields and Enter.
+// Command composition: every command types its prefix, then its fields.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -59,29 +59,46 @@ TEST(Commands, EveryCommandTypesItsExactLine) {
     for (const Case& c : cases) {
         const app::Command* command = app::findCommand(c.button);
         ASSERT_NE(command, nullptr) << c.button;
-        const auto parts = app::composeCommand(*command, texts(filled));
-        EXPECT_EQ(app::commandLine(parts).view(), c.line) << c.button;
-        EXPECT_EQ(parts.back().keyText, "\r") << c.button;
+        EXPECT_EQ(app::composeCommand(*command, texts(filled)).view(), c.line) << c.button;
     }
 }
 
-TEST(Commands, FieldTextsAreCharactersAndThePrefixAKeyText) {
-    // A field holding bytes that would be key codes (Greek delta is 228 in
-    // code page 1253) or control characters is typed as characters.
-    const auto parts = app::composeCommand(*app::findCommand("memo_send"),
-                                             texts({{"memo_send.nick", u"nick"}, {"memo_send.text", u" δ\t\r"}}));
-    ASSERT_EQ(parts.size(), 4u);
-    EXPECT_EQ(parts[0].kind, app::CommandPart::Kind::KeyText);
-    EXPECT_EQ(parts[0].keyText, "/memoserv send ");
-    EXPECT_EQ(parts[1].kind, app::CommandPart::Kind::Characters);
-    EXPECT_EQ(parts[2].characters.view(), u" δ\t\r");
-    EXPECT_EQ(parts[3].keyText, "\r");
+TEST(Commands, FieldTextsGoAsTheyStandWithBreaksAsSpaces) {
+    // Bytes that would be key codes elsewhere (Greek delta is 228 in code
+    // page 1253) and formatting codes stay; a line break or a Tab is a space.
+    const auto line = app::composeCommand(*app::findCommand("memo_send"),
+                                          texts({{"memo_send.nick", u"nick\r\n"}, {"memo_send.text", u" δ\x02\t\r"}}));
+    EXPECT_EQ(line.view(), u"/memoserv send nick  δ\x02  ");
 }
 
-TEST(Commands, ClearedSecondFieldJoinsTheArguments) {
-    const auto parts = app::composeCommand(*app::findCommand("ghost"),
-                                             texts({{"ghost.nick", u"nick"}, {"ghost.password", u"pw"}}));
-    EXPECT_EQ(app::commandLine(parts).view(), u"/nickserv Ghost nickpw");
+TEST(Commands, TwoArgumentsAlwaysArriveAsTwoWords) {
+    struct Case {
+        const char* button;
+        std::u16string first, second, line;
+    };
+    const Case cases[] = {
+        // The second field's leading space was lost (a masked field's text
+        // selected and typed over): one space goes between.
+        {"ghost", u"nick", u"secret", u"/nickserv Ghost nick secret"},
+        {"recover", u"nick", u"secret", u"/nickserv Recover nick secret"},
+        {"release", u"nick", u"secret", u"/nickserv Release nick secret"},
+        {"memo_send", u"nick", u"hello", u"/memoserv send nick hello"},
+        // Spacing the user gave is kept as it stands.
+        {"ghost", u"nick", u" secret", u"/nickserv Ghost nick secret"},
+        {"ghost", u"nick ", u"secret", u"/nickserv Ghost nick secret"},
+        {"memo_send", u"nick", u"  two spaces", u"/memoserv send nick  two spaces"},
+        {"memo_send", u"nick\t", u"tab", u"/memoserv send nick tab"},
+        // No word, no space for it.
+        {"ghost", u"nick", u"", u"/nickserv Ghost nick"},
+        {"ghost", u"", u"secret", u"/nickserv Ghost secret"},
+    };
+    for (const Case& c : cases) {
+        const std::string button = c.button;
+        const auto line = app::composeCommand(*app::findCommand(c.button),
+                                              texts({{button + ".nick", c.first},
+                                                     {button + "." + (button == "memo_send" ? "text" : "password"), c.second}}));
+        EXPECT_EQ(line.view(), c.line) << c.button << " [" << std::string(c.first.begin(), c.first.end()) << "]";
+    }
 }
 
 TEST(Commands, APrefixIsPlainAscii) {

@@ -15,6 +15,7 @@ using Kind = KeyEvent::Kind;
 const qvtest::UsLayout us;
 const qvtest::GermanLayout german;
 const qvtest::UsInternationalLayout usIntl;
+const qvtest::CapsShiftsDigitsLayout capsShiftsDigits;
 
 KeyEvent down(std::uint16_t vk) { return {Kind::Key, vk, us.scanCode(vk), false}; }
 KeyEvent up(std::uint16_t vk) { return {Kind::Key, vk, us.scanCode(vk), true}; }
@@ -90,13 +91,14 @@ struct CharCase {
     std::u16string text;
     const qv::KeyboardLayout* layout;
     std::vector<KeyEvent> events;
+    bool capsLock = false;
 };
 void PrintTo(const CharCase& c, std::ostream* os) { *os << c.name; }
 
 class CharacterPlan : public ::testing::TestWithParam<CharCase> {};
 
 TEST_P(CharacterPlan, SendsExactlyTheseEvents) {
-    EXPECT_EQ(flat(qv::planCharacters(GetParam().text, *GetParam().layout)), GetParam().events);
+    EXPECT_EQ(flat(qv::planCharacters(GetParam().text, *GetParam().layout, GetParam().capsLock)), GetParam().events);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,11 +127,33 @@ INSTANTIATE_TEST_SUITE_P(
                  {uniDown(u'^'), uniUp(u'^'), down('E'), up('E'), down('6'), up('6')}},
         CharCase{"Emoji", u"\U0001F600", &us,
                  {uniDown(0xD83D), uniUp(0xD83D), uniDown(0xDE00), uniUp(0xDE00)}},
-        CharCase{"LoneSurrogate", std::u16string(1, char16_t(0xDC00)), &us, {uniDown(0xDC00), uniUp(0xDC00)}}),
+        CharCase{"LoneSurrogate", std::u16string(1, char16_t(0xDC00)), &us, {uniDown(0xDC00), uniUp(0xDC00)}},
+        // Caps Lock on: a key whose character Caps Lock changes goes as the
+        // character itself; keys it leaves alone still go as keys.
+        CharCase{"CapsLockLetters", u"aB5/", &us,
+                 {uniDown(u'a'), uniUp(u'a'), uniDown(u'B'), uniUp(u'B'), down('5'), up('5'), down(0xBF), up(0xBF)},
+                 true},
+        CharCase{"CapsLockOffDigitsAsKeys", u"2@", &capsShiftsDigits,
+                 {down('2'), up('2'), shiftDown(), down('2'), up('2'), shiftUp()}},
+        // Where Caps Lock shifts the digit row too, the layout says so.
+        CharCase{"CapsLockOnALayoutThatShiftsDigits", u"2@", &capsShiftsDigits,
+                 {uniDown(u'2'), uniUp(u'2'), uniDown(u'@'), uniUp(u'@')}, true},
+        CharCase{"CapsLockGermanSwappedLetters", u"zY", &german,
+                 {uniDown(u'z'), uniUp(u'z'), uniDown(u'Y'), uniUp(u'Y')}, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FieldText, ASurrogatePairIsOneStroke) {
     EXPECT_EQ(qv::planCharacters(u"a\U0001F600b", us).size(), 3u);
+}
+
+TEST(FieldText, ALinePlanAddsTheTypedTextStrokeByStroke) {
+    const std::u16string text = u"a\U0001F600\r\nb\tc\r";
+    const qv::LinePlan plan = qv::planLine(text, us, false);
+    std::vector<int> units;
+    for (const qv::LineStroke& s : plan) units.push_back(s.units);
+    EXPECT_EQ(units, (std::vector<int>{1, 2, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(qv::typedText(text).view(), u"a\U0001F600 b c ");
+    EXPECT_EQ(flat(qv::planCharacters(text, us)), flat(qv::planCharacters(qv::typedText(text).view(), us)));
 }
 
 TEST(FieldText, GermanEmailArrivesAsTyped) {
