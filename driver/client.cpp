@@ -143,7 +143,8 @@ ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, 
                                                std::size_t after) {
     const std::uint64_t deadline = platform_.tickMilliseconds() + kStrokeTimeoutMs;
     for (unsigned polls = 0;; ++polls) {
-        platform_.processMessages();
+        // Our own messages once per stroke, and at every wait.
+        if (polls == 0 || polls >= kImmediatePolls) platform_.processMessages();
         const std::optional<std::size_t> length = platform_.textLength(input);
         if (length && *length == after) return Wait::Shown;
         if (!stillInInputLine(client, input)) return Wait::Moved;
