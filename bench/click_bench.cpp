@@ -1,6 +1,7 @@
-// Click-to-Enter benchmark: how long a Send with a 400-character memo takes
-// from the click on the button until the stand-in client has entered the
-// line, against a baseline in the same run: the same key events (the line's
+// Click-to-Enter and click-to-end benchmark: how long a Send with a
+// 400-character memo takes from the click on the button until the stand-in
+// client has entered the line, and until Quorvane has ended, against a
+// baseline in the same run: the same key events (the line's
 // characters as Unicode events, then Enter) sent by this program itself in
 // one SendInput batch into the activated stand-in, timed the same way.
 //
@@ -56,7 +57,7 @@ void leftClick() {
 
 struct QuorvaneRun {
     double toEnter;  // click -> line entered at the client
-    double toExit;   // click -> Quorvane has ended
+    double toExit;   // click -> Quorvane has ended (after the client took the line)
 };
 
 QuorvaneRun quorvaneRun(const std::wstring& memo) {
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
         const double q = median(quorvane), b = median(baseline);
         std::printf("click-to-enter: quorvane median %.3f s, one-batch baseline median %.3f s, ratio %.2f (%zu-character memo)\n",
                     q, b, b > 0 ? q / b : 0.0, kMemoLength);
-        std::printf("click-to-exit: quorvane median %.3f s (the program's own end, against %.3f s until the line is entered)\n",
+        std::printf("click-to-end: quorvane median %.3f s (the program ends once the client has taken the line; "
+                    "click-to-enter %.3f s; the one-batch baseline cannot stop anything)\n",
                     median(exits), q);
         return 0;
     } catch (const std::exception& e) {
