@@ -72,7 +72,7 @@ TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16str
     if (!draft) return TypeResult::NoAnswer;
     if (*draft != 0) return TypeResult::Draft;
 
-    const LinePlan plan = planLine(line, platform_.layoutOf(client), platform_.capsLockOn());
+    const LinePlan plan = planLine(line, platform_.layoutOf(client));
     std::size_t typed = 0;  // units the input line must hold
     for (const LineStroke& stroke : plan) {
         if (!stillInInputLine(client, input)) {
@@ -189,12 +189,12 @@ void ClientDriver::cleanUp(WindowId input) {
 // ---------------------------------------------------------------- typing with the foreground checks alone
 
 TypeResult ClientDriver::typeKeyText(WindowId client, std::string_view keyText) {
-    const std::vector<Stroke> strokes = planKeyText(keyText, platform_.layoutOf(client), platform_.capsLockOn());
+    const std::vector<Stroke> strokes = planKeyText(keyText, platform_.layoutOf(client));
     return typeStrokes(client, strokes);
 }
 
 TypeResult ClientDriver::typeText(WindowId client, std::u16string_view text) {
-    const std::vector<Stroke> strokes = planCharacters(text, platform_.layoutOf(client), platform_.capsLockOn());
+    const std::vector<Stroke> strokes = planCharacters(text, platform_.layoutOf(client));
     return typeStrokes(client, strokes);
 }
 

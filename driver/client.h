@@ -75,8 +75,6 @@ public:
     // The keyboard layout of the thread that owns the window: the one the
     // client reads its keys with.
     virtual const KeyboardLayout& layoutOf(WindowId window) = 0;
-    // Whether Caps Lock is on.
-    virtual bool capsLockOn() = 0;
     // The length of an edit control's text (WM_GETTEXTLENGTH); nothing when
     // its window did not answer in time.
     virtual std::optional<std::size_t> textLength(WindowId edit) = 0;

@@ -93,8 +93,6 @@ const KeyboardLayout& Win32ClientPlatform::layoutOf(WindowId window) {
     return layout_;
 }
 
-bool Win32ClientPlatform::capsLockOn() { return (GetKeyState(VK_CAPITAL) & 1) != 0; }
-
 // ---------------------------------------------------------------- the input line, read from outside
 
 namespace {

@@ -38,7 +38,6 @@ public:
     WindowId focusedChild(WindowId window) override;
     std::u16string className(WindowId window) override;
     const KeyboardLayout& layoutOf(WindowId window) override;
-    bool capsLockOn() override;
     std::optional<std::size_t> textLength(WindowId edit) override;
     bool readText(WindowId edit, SecretText& text) override;
     bool clearText(WindowId edit) override;

@@ -39,12 +39,13 @@ struct CharKey {
 
 // The key VkKeyScan names is only a candidate: it says which key and shift
 // state type the character with Caps Lock off and no accent pending. The key
-// is taken only when the layout confirms that, in the state the client will
-// read it in (that shift state, Caps Lock as it is), it types exactly this
-// character. That rules out a dead key in that shift state (on
-// US-International, 6 is a plain key and Shift+6 a dead '^'; asking in the
-// other state would miss it) and a letter whose case Caps Lock flips.
-CharKey keyForChar(char16_t ch, const KeyboardLayout& layout, bool capsLock) {
+// is taken only when the layout confirms that in that shift state, with Caps
+// Lock off and with it on, it types exactly this character. That rules out a
+// dead key in that shift state (on US-International, 6 is a plain key and
+// Shift+6 a dead '^'; asking in the other state would miss it), and every
+// key whose character Caps Lock changes: letters, and on some layouts the
+// digit row too.
+CharKey keyForChar(char16_t ch, const KeyboardLayout& layout) {
     if (ch < 0x20 || ch == 0x7F || isSurrogate(ch)) return {};
     const std::int16_t scan = layout.vkKeyScan(ch);
     if (scan == -1) return {};
@@ -55,7 +56,8 @@ CharKey keyForChar(char16_t ch, const KeyboardLayout& layout, bool capsLock) {
     if (state & ~1u) return {};
     if (vk == 0) return {};
     const bool shift = state != 0;
-    if (layout.keyOutput(vk, shift, capsLock) != KeyOutput{KeyOutput::Kind::Character, ch}) return {};
+    const KeyOutput wanted{KeyOutput::Kind::Character, ch};
+    if (layout.keyOutput(vk, shift, false) != wanted || layout.keyOutput(vk, shift, true) != wanted) return {};
     return CharKey{true, vk, shift};
 }
 
@@ -88,7 +90,7 @@ void addCharacterKey(Stroke& stroke, const CharKey& k, bool autoShift, const Key
 
 }  // namespace
 
-std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& layout, bool capsLock) {
+std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& layout) {
     std::vector<Stroke> strokes;
     strokes.reserve(keyText.size() + 1);
     bool modifierHeld = false;             // set by a press byte, cleared by any release byte
@@ -112,7 +114,7 @@ std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& 
             addTap(stroke, vk, layout.scanCode(vk));
         } else {
             const char16_t ch = layout.ansiChar(b);
-            const CharKey k = keyForChar(ch, layout, capsLock);
+            const CharKey k = keyForChar(ch, layout);
             if (!k.byKey) {
                 addUnicode(stroke, ch);
             } else {
@@ -133,14 +135,14 @@ std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& 
     return strokes;
 }
 
-LinePlan planLine(std::u16string_view text, const KeyboardLayout& layout, bool capsLock) {
+LinePlan planLine(std::u16string_view text, const KeyboardLayout& layout) {
     LinePlan plan;
     plan.reserve(text.size());
     char16_t ch[2] = {};
     for (std::size_t i = 0; i < text.size();) {
         LineStroke stroke;
         stroke.units = static_cast<std::uint8_t>(nextCharacter(text, i, ch));
-        const CharKey k = stroke.units == 1 ? keyForChar(ch[0], layout, capsLock) : CharKey{};
+        const CharKey k = stroke.units == 1 ? keyForChar(ch[0], layout) : CharKey{};
         if (k.byKey) {
             addCharacterKey(stroke.events, k, k.shift, layout);
         } else {
@@ -153,8 +155,8 @@ LinePlan planLine(std::u16string_view text, const KeyboardLayout& layout, bool c
     return plan;
 }
 
-std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayout& layout, bool capsLock) {
-    LinePlan plan = planLine(text, layout, capsLock);
+std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayout& layout) {
+    LinePlan plan = planLine(text, layout);
     std::vector<Stroke> strokes;
     strokes.reserve(plan.size());
     for (LineStroke& s : plan) strokes.push_back(std::move(s.events));

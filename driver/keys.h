@@ -81,20 +81,24 @@ public:
 // Plans a key text. Every byte gives one stroke. When the text ends with a
 // modifier still down that it pressed, a final stroke releases it, so no key
 // is ever left down after a call.
-// A character byte goes as its key only when that key, with Caps Lock as
-// given, types exactly that character; otherwise as a Unicode event.
-std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& layout, bool capsLock = false);
+// A character byte goes as its key only when that key types exactly that
+// character with Caps Lock on and off; otherwise as a Unicode event.
+std::vector<Stroke> planKeyText(std::string_view keyText, const KeyboardLayout& layout);
 
 // Plans a field text: one stroke per character (a surrogate pair is one
 // character). A CR LF pair, a lone CR, a lone LF and a Tab each become one
 // space. A character goes as its key (with Shift where the layout wants it)
-// only when that key, in the keyboard state the client reads it with (Caps
-// Lock on or off), types exactly that character; everything else (other
-// control characters, characters that need Ctrl or Alt, that have no key,
-// whose key is dead in the shift state it needs or types another character
-// under Caps Lock, surrogates) goes as Unicode character events, which no
-// keyboard state changes.
-std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayout& layout, bool capsLock = false);
+// only when that key types exactly that character in whichever state the
+// client reads it with, Caps Lock on or off; everything else (other control
+// characters, characters that need Ctrl or Alt, that have no key, whose key
+// is dead in the shift state it needs or that Caps Lock changes, surrogates)
+// goes as Unicode character events, which no keyboard state changes.
+//
+// Caps Lock is not read, only allowed for: the state a client reads a key
+// with is its own thread's, which another program cannot read without tying
+// itself to that thread, and which may change between our reading it and
+// the client's.
+std::vector<Stroke> planCharacters(std::u16string_view text, const KeyboardLayout& layout);
 
 // The text an input line gets from planCharacters(text): each line break
 // (CR LF, CR, LF) and Tab one space, everything else as it stands.
@@ -111,6 +115,6 @@ using LinePlan = std::vector<LineStroke, WipingAllocator<LineStroke>>;
 // Plans a whole line as planCharacters does, each stroke with the units it
 // adds, so that typing can follow the input line stroke by stroke. The
 // strokes' units, in order, make up typedText(text).
-LinePlan planLine(std::u16string_view text, const KeyboardLayout& layout, bool capsLock);
+LinePlan planLine(std::u16string_view text, const KeyboardLayout& layout);
 
 }  // namespace qv

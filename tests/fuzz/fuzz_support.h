@@ -73,7 +73,6 @@ public:
     bool refused = false;
 
     const qv::KeyboardLayout& layoutOf(WindowId) override { return layout_; }
-    bool capsLockOn() override { return false; }
 
     WindowId findWindow(std::u16string_view className) override {
         return className == qv::kClientWindowClasses[0] ? kClient : 0;

@@ -43,7 +43,7 @@ public:
     int readLag = 0;                // looks at the input line before the client reads a stroke
     bool answers = true;            // the client answers messages
     bool takesLines = true;         // Enter empties the input line
-    bool capsLock = false;
+    bool capsLock = false;          // the client reads its keys with Caps Lock on
     std::function<char16_t(char16_t)> mangle;  // what the client makes of a character it takes in
     std::size_t refuseAfter = SIZE_MAX;  // events Windows takes before refusing, once
     std::vector<std::pair<KeyEvent, WindowId>> sent;
@@ -74,7 +74,6 @@ public:
         calls.push_back(w == kClient ? "layout of the client" : "layout of another window");
         return *clientLayout;
     }
-    bool capsLockOn() override { return capsLock; }
     std::optional<std::size_t> textLength(WindowId w) override {
         if (!answerOrTimeOut()) return std::nullopt;
         readOne();
@@ -279,7 +278,7 @@ TEST(Typing, NothingReachesAWindowThatTookTheFocus) {
     p.onPump = [&pumps](FakePlatform& self) { if (++pumps == 3) self.foreground = kThief; };
     qv::ClientDriver d(p);
     EXPECT_EQ(d.typeText(kClient, u"Secret1"), TypeResult::FocusLost);
-    EXPECT_EQ(p.charactersTo(kClient), u"SEC");  // virtual keys of S, e, c
+    EXPECT_EQ(p.charactersTo(kClient), u"Sec");
     EXPECT_EQ(p.charactersTo(kThief), u"");
     EXPECT_TRUE(p.keysLeftDown().empty());
     // Nothing else goes: not even the Enter.
@@ -341,17 +340,20 @@ TEST(Line, IsTypedStrokeByStrokeAndEnteredOnceExactly) {
     EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "clear"), 0);
 }
 
-TEST(Line, UsesTheClientsLayoutAndCapsLock) {
-    // The client reads its keys with a German layout and Caps Lock on; a
-    // plan made for a US layout, or without Caps Lock, would arrive changed.
-    Ready p;
-    p.clientLayout = &german;
-    p.capsLock = true;
-    qv::ClientDriver d(p);
-    const std::u16string line = u"/msg yz MiXeD5Pass";
-    EXPECT_EQ(d.typeLine(kClient, line), TypeResult::Done);
-    EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, line}}));
-    EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "layout of another window"), 0);
+TEST(Line, ArrivesExactlyWithTheClientsLayoutAndCapsLockEitherWay) {
+    // The client reads its keys with a German layout ('/' on Shift+7; the US
+    // '/' key types '#'), Caps Lock off or on; a plan made for a US layout,
+    // or one that took Caps Lock for off, would arrive changed.
+    const std::u16string line = u"/msg yz MiXeD5Pass/2";
+    for (const bool capsLock : {false, true}) {
+        Ready p;
+        p.clientLayout = &german;
+        p.capsLock = capsLock;
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.typeLine(kClient, line), TypeResult::Done) << "Caps Lock " << capsLock;
+        EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, line}}));
+        EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "layout of another window"), 0);
+    }
 }
 
 TEST(Line, ADraftIsLeftAloneAndNothingIsTyped) {

@@ -1,6 +1,7 @@
 // Keyboard layouts for the planner's tests: a US layout; a German one where
 // '@' needs AltGr (Ctrl+Alt), '^' is a dead key and '`' a dead key reached
-// with Shift, and Y and Z are swapped; US-International, where '6' is a plain
+// with Shift, '/' is Shift+7 and the key of the US '/' types '#', and Y and Z
+// are swapped; US-International, where '6' is a plain
 // key but Shift+6 ('^') is dead; and a layout whose Caps Lock acts as Shift
 // on the digit keys too (as on French layouts), not on letters only.
 #pragma once
@@ -67,6 +68,8 @@ public:
             case u'@': return 0x651;  // AltGr+Q: Ctrl+Alt
             case u'^': return kDeadCircumflex;
             case u'`': return 0x100 | kDeadAcute;
+            case u'/': return 0x100 | '7';  // Shift+7
+            case u'#': return 0xBF;
             case u'y': return 'Z';
             case u'z': return 'Y';
             case u'Y': return 0x100 | 'Z';
@@ -78,6 +81,8 @@ public:
         if (vk == kDeadCircumflex) return shift ? KeyOutput{} : dead();
         if (vk == kDeadAcute) return dead();
         if (vk == '2' && shift) return character(u'"');
+        if (vk == '7' && shift) return character(u'/');
+        if (vk == 0xBF) return character(shift ? u'\'' : u'#');
         if (vk == 'Y') return letter(u'Z', shift != capsLock);
         if (vk == 'Z') return letter(u'Y', shift != capsLock);
         return UsLayout::keyOutput(vk, shift, capsLock);

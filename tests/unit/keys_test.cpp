@@ -54,15 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyTextCase{"Empty", "", {}},
         KeyTextCase{"Enter", "\r", {down(13), up(13)}},
-        KeyTextCase{"SmallA", "a", {down('A'), up('A')}},
-        KeyTextCase{"CapitalA", "A", {shiftDown(), down('A'), up('A'), shiftUp()}},
+        KeyTextCase{"Digit", "2", {down('2'), up('2')}},
+        KeyTextCase{"ShiftedSymbol", "@", {shiftDown(), down('2'), up('2'), shiftUp()}},
+        // Caps Lock changes a letter's key: letters go as characters.
+        KeyTextCase{"Letters", "aA", {uniDown(u'a'), uniUp(u'a'), uniDown(u'A'), uniUp(u'A')}},
         // A Shift press keeps the automatic Shift away; it is released at the end.
-        KeyTextCase{"ShiftPressThenA", bytes({250, 'A'}), {down(0x10), down('A'), up('A'), up(0x10)}},
-        // The Ctrl release clears the held flag: A gets its own Shift, whose
+        KeyTextCase{"ShiftPressThenAt", bytes({250, '@'}), {down(0x10), down('2'), up('2'), up(0x10)}},
+        // The Ctrl release clears the held flag: @ gets its own Shift, whose
         // release also lifts the Shift of 250, so nothing is left down.
-        KeyTextCase{"ShiftCtrlCtrlUpA",
-                    bytes({250, 252, 253, 'A'}),
-                    {down(0x10), down(0x11), up(0x11), shiftDown(), down('A'), up('A'), shiftUp()}},
+        KeyTextCase{"ShiftCtrlCtrlUpAt",
+                    bytes({250, 252, 253, '@'}),
+                    {down(0x10), down(0x11), up(0x11), shiftDown(), down('2'), up('2'), shiftUp()}},
         KeyTextCase{"CtrlAltLeftDown", bytes({252, 254}), {down(0x11), down(0x12), up(0x11), up(0x12)}},
         KeyTextCase{"F1", bytes({228}), {down(112), up(112)}},
         KeyTextCase{"F12", bytes({239}), {down(123), up(123)}},
@@ -71,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyTextCase{"TabByCode", "\t", {down(9), up(9)}},
         // No key types it: a Unicode character event, never virtual key 255.
         KeyTextCase{"NoKey", bytes({0xC9}), {uniDown(0xC9), uniUp(0xC9)}},
-        KeyTextCase{"Prefix", "/ns id ", {down(0xBF), up(0xBF), down('N'), up('N'), down('S'), up('S'),
-                                          down(0x20), up(0x20), down('I'), up('I'), down('D'), up('D'),
+        KeyTextCase{"Prefix", "/ns id ", {down(0xBF), up(0xBF), uniDown(u'n'), uniUp(u'n'), uniDown(u's'), uniUp(u's'),
+                                          down(0x20), up(0x20), uniDown(u'i'), uniUp(u'i'), uniDown(u'd'), uniUp(u'd'),
                                           down(0x20), up(0x20)}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -91,55 +93,50 @@ struct CharCase {
     std::u16string text;
     const qv::KeyboardLayout* layout;
     std::vector<KeyEvent> events;
-    bool capsLock = false;
 };
 void PrintTo(const CharCase& c, std::ostream* os) { *os << c.name; }
 
 class CharacterPlan : public ::testing::TestWithParam<CharCase> {};
 
 TEST_P(CharacterPlan, SendsExactlyTheseEvents) {
-    EXPECT_EQ(flat(qv::planCharacters(GetParam().text, *GetParam().layout, GetParam().capsLock)), GetParam().events);
+    EXPECT_EQ(flat(qv::planCharacters(GetParam().text, *GetParam().layout)), GetParam().events);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     FieldText, CharacterPlan,
     ::testing::Values(
         CharCase{"Empty", u"", &us, {}},
-        CharCase{"Letters", u"aB", &us, {down('A'), up('A'), shiftDown(), down('B'), up('B'), shiftUp()}},
+        // Caps Lock would flip a letter typed as its key: letters go as characters.
+        CharCase{"Letters", u"aB", &us, {uniDown(u'a'), uniUp(u'a'), uniDown(u'B'), uniUp(u'B')}},
+        // Keys Caps Lock leaves alone go as keys.
+        CharCase{"DigitsAndSymbols", u"5/@", &us, {down('5'), up('5'), down(0xBF), up(0xBF), shiftDown(), down('2'), up('2'), shiftUp()}},
+        // Where Caps Lock shifts the digit row too, the layout says so.
+        CharCase{"DigitsWhereCapsLockShiftsThem", u"5@", &capsShiftsDigits,
+                 {uniDown(u'5'), uniUp(u'5'), uniDown(u'@'), uniUp(u'@')}},
+        // The layout's own keys: '/' is Shift+7 on a German keyboard.
+        CharCase{"SlashOnGerman", u"/", &german, {shiftDown(), down('7'), up('7'), shiftUp()}},
         // Bytes that would be key codes in a key text are characters here.
         CharCase{"GreekDelta", u"δ", &us, {uniDown(u'δ'), uniUp(u'δ')}},
         // A line break or a Tab could end or change the command in the
         // client: each is one space, a CR LF pair too.
         CharCase{"Tab", u"\t", &us, {down(' '), up(' ')}},
-        CharCase{"LineBreaks", u"a\r\nb\rc\nd\n\re", &us,
-                 {down('A'), up('A'), down(' '), up(' '), down('B'), up('B'), down(' '), up(' '), down('C'), up('C'),
-                  down(' '), up(' '), down('D'), up('D'), down(' '), up(' '), down(' '), up(' '), down('E'), up('E')}},
-        CharCase{"TrailingBreakOfAPastedPassword", u"pw\r\n", &us, {down('P'), up('P'), down('W'), up('W'), down(' '), up(' ')}},
+        CharCase{"LineBreaks", u"1\r\n2\r3\n4\n\r5", &us,
+                 {down('1'), up('1'), down(' '), up(' '), down('2'), up('2'), down(' '), up(' '), down('3'), up('3'),
+                  down(' '), up(' '), down('4'), up('4'), down(' '), up(' '), down(' '), up(' '), down('5'), up('5')}},
+        CharCase{"TrailingBreakOfAPastedPassword", u"p9\r\n", &us, {uniDown(u'p'), uniUp(u'p'), down('9'), up('9'), down(' '), up(' ')}},
         // Other control characters (IRC's colour and bold codes) stay as they are.
         CharCase{"FormattingCodes", u"\x03\x02", &us, {uniDown(0x03), uniUp(0x03), uniDown(0x02), uniUp(0x02)}},
         CharCase{"AtOnUs", u"@", &us, {shiftDown(), down('2'), up('2'), shiftUp()}},
         // AltGr characters go as characters, never as Shift+key.
         CharCase{"AtOnGerman", u"@", &german, {uniDown(u'@'), uniUp(u'@')}},
-        CharCase{"DeadKeyOnGerman", u"^a", &german, {uniDown(u'^'), uniUp(u'^'), down('A'), up('A')}},
+        CharCase{"DeadKeyOnGerman", u"^1", &german, {uniDown(u'^'), uniUp(u'^'), down('1'), up('1')}},
         // Dead only with Shift: asking for the unshifted key would miss it.
-        CharCase{"ShiftedDeadKeyOnGerman", u"`e", &german, {uniDown(u'`'), uniUp(u'`'), down('E'), up('E')}},
-        CharCase{"ShiftedDeadKeyOnUsInternational", u"^e6", &usIntl,
-                 {uniDown(u'^'), uniUp(u'^'), down('E'), up('E'), down('6'), up('6')}},
+        CharCase{"ShiftedDeadKeyOnGerman", u"`1", &german, {uniDown(u'`'), uniUp(u'`'), down('1'), up('1')}},
+        CharCase{"ShiftedDeadKeyOnUsInternational", u"^16", &usIntl,
+                 {uniDown(u'^'), uniUp(u'^'), down('1'), up('1'), down('6'), up('6')}},
         CharCase{"Emoji", u"\U0001F600", &us,
                  {uniDown(0xD83D), uniUp(0xD83D), uniDown(0xDE00), uniUp(0xDE00)}},
-        CharCase{"LoneSurrogate", std::u16string(1, char16_t(0xDC00)), &us, {uniDown(0xDC00), uniUp(0xDC00)}},
-        // Caps Lock on: a key whose character Caps Lock changes goes as the
-        // character itself; keys it leaves alone still go as keys.
-        CharCase{"CapsLockLetters", u"aB5/", &us,
-                 {uniDown(u'a'), uniUp(u'a'), uniDown(u'B'), uniUp(u'B'), down('5'), up('5'), down(0xBF), up(0xBF)},
-                 true},
-        CharCase{"CapsLockOffDigitsAsKeys", u"2@", &capsShiftsDigits,
-                 {down('2'), up('2'), shiftDown(), down('2'), up('2'), shiftUp()}},
-        // Where Caps Lock shifts the digit row too, the layout says so.
-        CharCase{"CapsLockOnALayoutThatShiftsDigits", u"2@", &capsShiftsDigits,
-                 {uniDown(u'2'), uniUp(u'2'), uniDown(u'@'), uniUp(u'@')}, true},
-        CharCase{"CapsLockGermanSwappedLetters", u"zY", &german,
-                 {uniDown(u'z'), uniUp(u'z'), uniDown(u'Y'), uniUp(u'Y')}, true}),
+        CharCase{"LoneSurrogate", std::u16string(1, char16_t(0xDC00)), &us, {uniDown(0xDC00), uniUp(0xDC00)}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FieldText, ASurrogatePairIsOneStroke) {
@@ -148,7 +145,7 @@ TEST(FieldText, ASurrogatePairIsOneStroke) {
 
 TEST(FieldText, ALinePlanAddsTheTypedTextStrokeByStroke) {
     const std::u16string text = u"a\U0001F600\r\nb\tc\r";
-    const qv::LinePlan plan = qv::planLine(text, us, false);
+    const qv::LinePlan plan = qv::planLine(text, us);
     std::vector<int> units;
     for (const qv::LineStroke& s : plan) units.push_back(s.units);
     EXPECT_EQ(units, (std::vector<int>{1, 2, 1, 1, 1, 1, 1}));
@@ -157,7 +154,7 @@ TEST(FieldText, ALinePlanAddsTheTypedTextStrokeByStroke) {
 }
 
 TEST(FieldText, GermanEmailArrivesAsTyped) {
-    // a@b.de on a German layout: y/z swapped does not matter, @ is a character.
+    // a@b.de on a German layout: @ (AltGr) is a character, as are the letters.
     const auto events = flat(qv::planCharacters(u"a@b.de", german));
     std::u16string unicodeChars;
     for (const KeyEvent& e : events) {
@@ -165,7 +162,7 @@ TEST(FieldText, GermanEmailArrivesAsTyped) {
         EXPECT_NE(e.vk, 0x11);  // never Ctrl
         EXPECT_NE(e.vk, 0x12);  // never Alt
     }
-    EXPECT_EQ(unicodeChars, u"@");
+    EXPECT_EQ(unicodeChars, u"a@bde");
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ target_link_libraries(commands_e2e PRIVATE qv_e2e_app)
 qv_add_e2e_test(typing_e2e ${CMAKE_CURRENT_LIST_DIR}/typing_test.cpp ${QV_CMD_STEPS})
 target_link_libraries(typing_e2e PRIVATE qv_e2e_app)
 
+# Caps Lock and the space between two arguments.
+qv_add_e2e_test(keyboard_e2e ${CMAKE_CURRENT_LIST_DIR}/keyboard_test.cpp ${QV_CMD_STEPS})
+target_link_libraries(keyboard_e2e PRIVATE qv_e2e_app)
+
 # The 10,000-character memo takes about a minute here: its own exe, with
 # more time than the discovered tests get.
 add_executable(long_memo_e2e ${CMAKE_CURRENT_LIST_DIR}/long_memo_test.cpp ${QV_CMD_STEPS})
