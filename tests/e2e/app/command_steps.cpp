@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <stdexcept>
 
 namespace qvsteps {
@@ -111,25 +110,6 @@ void setText(HWND w, const std::wstring& text) {
     if (!SendMessageTimeoutW(w, WM_SETTEXT, 0, LPARAM(text.c_str()), SMTO_ABORTIFHUNG, 5000, &result) || !result)
         throw std::runtime_error("WM_SETTEXT was not taken");
     if (e2e::windowText(w) != text) throw std::runtime_error("the field does not hold the text set");
-}
-
-void setClipboard(const std::wstring& text) {
-    if (!e2e::waitFor([] { return OpenClipboard(nullptr) != FALSE; }, e2e::Ms(5000)))
-        throw std::runtime_error("cannot open the clipboard");
-    EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    bool ok = false;
-    if (mem) {
-        if (void* p = GlobalLock(mem)) {
-            memcpy(p, text.c_str(), bytes);
-            GlobalUnlock(mem);
-            ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
-        }
-        if (!ok) GlobalFree(mem);
-    }
-    CloseClipboard();
-    if (!ok) throw std::runtime_error("cannot put the text on the clipboard");
 }
 
 std::string modifiersDown() {

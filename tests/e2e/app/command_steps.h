@@ -58,9 +58,6 @@ private:
 // WM_SETTEXT from outside: test set-up of texts too long to type.
 void setText(HWND w, const std::wstring& text);
 
-// Puts the text on the clipboard (CF_UNICODETEXT).
-void setClipboard(const std::wstring& text);
-
 // Which of Shift, Ctrl and Alt the desktop's key state shows down
 // (GetAsyncKeyState), as "none" or e.g. "shift,alt".
 std::string modifiersDown();

@@ -74,7 +74,7 @@ void enter(qve2e::QuorvaneApp& app, const Fill& f) {
         case Entry::Pasted: {
             const HWND h = app.control(f.field);
             const std::wstring before = app.text(f.field);
-            qvsteps::setClipboard(f.text);
+            setClipboard(f.text);
             clickCenter(h);
             ASSERT_TRUE(waitFor([&] { return focusedWindow(app.form()) == h; }));
             pressKey(VK_END);
