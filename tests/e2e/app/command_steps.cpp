@@ -166,6 +166,11 @@ std::wstring inputLineText(const e2e::StandInClient& client) {
     }
 }
 
+bool atMostTheStrokeInFlight(const std::wstring& stray) {
+    return stray.empty() || stray.size() == 1 ||
+           (stray.size() == 2 && IS_HIGH_SURROGATE(stray[0]) && IS_LOW_SURROGATE(stray[1]));
+}
+
 void clickAndExpectLine(e2e::StandInClient& mirc, Started& s, const char* button, const std::wstring& line) {
     s.app.click(button);
     const auto lines = mirc.waitLines(1);
