@@ -23,8 +23,8 @@ using qvsteps::Started;
 
 namespace {
 
-const std::wstring kInputLineNotEmpty = widen(std::string(fixture::kMsgInputLineNotEmpty));
-const std::wstring kNotSentWhole = widen(std::string(fixture::kMsgNotSentWhole));
+const std::wstring kInputLineNotEmpty = widen(std::string(fixture::kMsgDraft));
+const std::wstring kNotWhole = widen(std::string(fixture::kMsgNotWhole));
 const std::wstring kFocusLost = widen(std::string(fixture::kMsgFocusLost));
 const std::wstring kNotActivated = widen(std::string(fixture::kMsgNotActivated));
 const std::wstring kSendPrefix = L"/memoserv send ";
@@ -135,7 +135,7 @@ TEST_P(LengthLimit, ACutLineIsNeverSentAndIsRemoved) {
     }
     s.app.click("memo_send");
 
-    const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kNotSentWhole);
+    const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kNotWhole);
     ASSERT_NE(box.box, nullptr) << state(mirc, s);
     EXPECT_TRUE(mirc.lines().empty()) << "the cut line was sent; " << state(mirc, s);
     EXPECT_EQ(inputLineText(mirc), L"") << "what was typed stays in the input line";
@@ -276,7 +276,7 @@ TEST_P(PlainEditClient, GetsTheExactLineOrNothing) {
         return;
     }
     EXPECT_EQ(box.caption, L"Information");
-    EXPECT_TRUE(box.says(kNotSentWhole)) << "the box does not say " << narrow(kNotSentWhole);
+    EXPECT_TRUE(box.says(kNotWhole)) << "the box does not say " << narrow(kNotWhole);
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(inputLineText(mirc), L"") << "what was typed stays in the input line";
     ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
