@@ -79,7 +79,9 @@ class Draft : public ::testing::TestWithParam<DraftCase> {};
 // is gone a click sends the line, once.
 TEST_P(Draft, IsKeptExactlyAndNothingIsSent) {
     const DraftCase& c = GetParam();
-    StandInClient mirc({.draft = c.draft});
+    // Below and right of the buttons: brought to the front by the first
+    // click, it covers none of them for the second.
+    StandInClient mirc({.position = POINT{480, 420}, .draft = c.draft});
     Started s;
     s.app.fill("identify.password", L"Draft5");
 
