@@ -394,6 +394,19 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(h, msg, wp, lp);
 }
 
+// The class of a window the options add (--hand-off, --focus-move-after).
+bool registerSecondClass(HINSTANCE inst, WNDPROC proc, const wchar_t* name)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
@@ -466,27 +479,11 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     wc.lpszClassName = className.c_str();
     if (!RegisterClassExW(&wc)) return 4;
 
-    if (line.focusMoveAfter) {
-        WNDCLASSEXW qc{};
-        qc.cbSize = sizeof qc;
-        qc.lpfnWndProc = queryProc;
-        qc.hInstance = inst;
-        qc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        qc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
-        qc.lpszClassName = standin::kQueryClass;
-        if (!RegisterClassExW(&qc)) return 4;
-    }
+    if (line.focusMoveAfter && !registerSecondClass(inst, queryProc, standin::kQueryClass)) return 4;
 
     if (handOff) {
         // Beside the client, so a test sees both.
-        WNDCLASSEXW ec{};
-        ec.cbSize = sizeof ec;
-        ec.lpfnWndProc = elsewhereProc;
-        ec.hInstance = inst;
-        ec.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        ec.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
-        ec.lpszClassName = standin::kElsewhereClass;
-        if (!RegisterClassExW(&ec)) return 4;
+        if (!registerSecondClass(inst, elsewhereProc, standin::kElsewhereClass)) return 4;
         app.elsewhere = CreateWindowExW(0, standin::kElsewhereClass, L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                         x == CW_USEDEFAULT ? 520 : x + 530, y == CW_USEDEFAULT ? 420 : y, 300, 90,
                                         nullptr, nullptr, inst, nullptr);
