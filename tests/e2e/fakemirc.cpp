@@ -6,8 +6,14 @@
 // to the log file (format in standin_log.h) together with the modifier keys
 // down at that moment, and the input line is cleared.
 //
+// The input line is an EDIT: read from outside, WM_GETTEXT gives everything
+// that has arrived in it (control characters included), and WM_SETTEXT or
+// EM_SETSEL with WM_CLEAR change it as they change any edit control.
+//
 //   fakemirc.exe --log PATH [--minimized] [--pos X Y] [--class NAME]
 //                [--enter-on-char] [--focus-delay MS] [--hand-off]
+//                [--draft TEXT] [--limit N] [--slow-read MS]
+//                [--focus-move-after N] [--plain-edit]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
 //   --enter-on-char   a CR or LF character enters the line too, as the Enter
@@ -18,17 +24,52 @@
 //                     window of its own (class "StandInElsewhere", with an
 //                     edit whose text the tests read): the client never
 //                     becomes the window that takes the keys
+//   --draft TEXT      the input line starts holding TEXT, a message the user
+//                     has begun and not sent
+//   --limit N         the input line takes at most N characters; further
+//                     ones are dropped, as by an input line with a length
+//                     limit (EM_SETLIMITTEXT)
+//   --slow-read MS    the client's thread is busy MS milliseconds with every
+//                     key it takes from its queue, so keys handed over faster
+//                     pile up there and arrive in the input line late
+//   --focus-move-after N
+//                     once the input line holds N characters typed into it,
+//                     the client brings a second window forward inside its
+//                     own (a "query", class "StandInQuery") and moves the
+//                     focus to that window's input line; the client stays
+//                     the foreground window. Lines entered there are logged
+//                     with the query marker (standin_log.h).
+//   --plain-edit      control characters that arrive as characters act as in
+//                     a plain edit control (0x08 deletes, 0x16 pastes the
+//                     clipboard, 0x03 copies, 0x18 cuts, 0x1A undoes) instead
+//                     of staying in the line as formatting codes
+//
+// Requests a test sends to the main window:
+//   the registered message standin::kHangMessage, posted with WPARAM = MS:
+//     the client's thread stops answering for MS milliseconds (it logs
+//     "#hang" first, so a test knows when it has begun)
 
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "standin_log.h"
 
 namespace {
+
+// How the input line takes what arrives (--draft, --limit, --slow-read,
+// --focus-move-after, --plain-edit).
+struct InputLineOptions {
+    std::wstring draft;
+    int limit = -1;              // characters; -1: no limit
+    DWORD slowReadMs = 0;        // per key taken from the queue
+    unsigned focusMoveAfter = 0; // characters; 0: the focus stays
+    bool plainEdit = false;
+};
 
 struct App {
     HWND frame = nullptr;
@@ -43,6 +84,15 @@ struct App {
     bool enterOnChar = false;
     UINT focusDelayMs = 0;
     HWND elsewhere = nullptr;  // --hand-off: the window that takes the foreground
+    InputLineOptions line;
+    // --focus-move-after: the query window brought forward, its input line,
+    // and whether the focus has moved there.
+    HWND query = nullptr;
+    HWND queryInput = nullptr;
+    bool focusMoved = false;
+
+    // The input line that takes the focus whenever the window is active.
+    HWND current() const { return focusMoved ? queryInput : input; }
 };
 
 constexpr UINT_PTR kFocusTimer = 1;
@@ -85,21 +135,59 @@ std::wstring modifiers()
     return mods.empty() ? L"none" : mods;
 }
 
-void enterLine(App& app)
+// Enter in an input line: the main one, or the query's (--focus-move-after),
+// whose lines are logged with the query marker.
+void enterLine(App& app, HWND edit)
 {
-    int len = GetWindowTextLengthW(app.input);
+    int len = GetWindowTextLengthW(edit);
     std::wstring text(size_t(len) + 1, L'\0');
-    text.resize(size_t(GetWindowTextW(app.input, text.data(), len + 1)));
+    text.resize(size_t(GetWindowTextW(edit, text.data(), len + 1)));
     std::wstring mods = modifiers();
     std::wstring shown = standin::escape(text);
-    writeLog(app, shown + L"\t" + mods);
+    const bool inQuery = edit == app.queryInput;
+    writeLog(app, (inQuery ? std::wstring(standin::kQueryMarker) + L"\t" : std::wstring()) + shown + L"\t" + mods);
+    if (inQuery) shown = L"[query] " + shown;
     if (mods != L"none") shown += L"    [" + mods + L"]";
     LRESULT at = SendMessageW(app.list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
     SendMessageW(app.list, LB_SETTOPINDEX, WPARAM(at), 0);
-    SetWindowTextW(app.input, L"");
+    SetWindowTextW(edit, L"");
 }
 
-LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref)
+// --focus-move-after: the client brings its query window forward and gives
+// its input line the focus, as a client does when a private message opens a
+// query. Its main window stays the active one.
+void moveFocusToQuery(App& app)
+{
+    app.focusMoved = true;
+    SetWindowPos(app.query, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetFocus(app.queryInput);
+    writeLog(app, L"#focus-moved");
+}
+
+// A control character that arrived as a character (a Unicode event, not a
+// key), in a client that keeps it: inserted as it stands, as IRC clients
+// keep formatting codes. With --enter-on-char, CR and LF enter the line.
+// True when it was handled here.
+bool keepControlCharacter(App& app, HWND h, UINT msg, WPARAM wp)
+{
+    if (app.enterOnChar && (wp == L'\r' || wp == L'\n')) {
+        enterLine(app, h);
+        return true;
+    }
+    if (app.line.plainEdit) {
+        // A plain edit control acts on them as on the keys (Backspace,
+        // Ctrl+V, ...): its own handling does.
+        return false;
+    }
+    if (msg == WM_CHAR) {
+        wchar_t s[2] = {wchar_t(wp), 0};
+        SendMessageW(h, EM_REPLACESEL, TRUE, LPARAM(s));
+    }
+    return true;
+}
+
+// The input lines: the main one, and with --focus-move-after the query's.
+LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref)
 {
     App& app = *reinterpret_cast<App*>(ref);
     switch (msg) {
@@ -107,32 +195,29 @@ LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWO
     case WM_SYSKEYDOWN:  // Alt+Enter arrives as a system key
         app.lastKey = wp;
         if (wp == VK_RETURN) {
-            enterLine(app);
+            enterLine(app, h);
             return 0;
         }
         break;
     case WM_CHAR:
-    case WM_SYSCHAR:
-        if (wp < 0x20 && app.lastKey == VK_PACKET) {
-            // A control character typed as a character (a Unicode event, not
-            // a key): CR, LF, Tab or a formatting code. A real client keeps
-            // it in the line or, with --enter-on-char, enters the line on CR
-            // and LF. A single-line edit would drop it or beep at it.
-            if (app.enterOnChar && (wp == L'\r' || wp == L'\n')) {
-                enterLine(app);
-                return 0;
-            }
-            if (msg == WM_CHAR) {
-                wchar_t s[2] = {wchar_t(wp), 0};
-                SendMessageW(h, EM_REPLACESEL, TRUE, LPARAM(s));
-            }
-            return 0;
+    case WM_SYSCHAR: {
+        LRESULT result = 0;
+        if (wp < 0x20 && app.lastKey == VK_PACKET && keepControlCharacter(app, h, msg, wp)) {
+            // A control character typed as a character: CR, LF, Tab or a
+            // formatting code, kept (a single-line edit would drop it, beep
+            // at it or act on it).
+        } else if ((wp == L'\r' || wp == L'\n') && app.lastKey == VK_RETURN) {
+            // The character of the Enter key itself (CR, or LF with Ctrl).
+        } else {
+            result = DefSubclassProc(h, msg, wp, lp);
         }
-        // The character of the Enter key itself (CR, or LF with Ctrl).
-        if ((wp == L'\r' || wp == L'\n') && app.lastKey == VK_RETURN) return 0;
-        break;
+        if (msg == WM_CHAR && h == app.input && app.line.focusMoveAfter && !app.focusMoved &&
+            unsigned(GetWindowTextLengthW(h)) >= app.line.focusMoveAfter)
+            moveFocusToQuery(app);
+        return result;
+    }
     case WM_NCDESTROY:
-        RemoveWindowSubclass(h, inputProc, 1);
+        RemoveWindowSubclass(h, inputProc, id);
         break;
     }
     return DefSubclassProc(h, msg, wp, lp);
@@ -144,7 +229,7 @@ LRESULT CALLBACK listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWOR
 {
     App& app = *reinterpret_cast<App*>(ref);
     if (msg == WM_SETFOCUS) {
-        SetFocus(app.input);
+        SetFocus(app.current());
         return 0;
     }
     if (msg == WM_NCDESTROY) RemoveWindowSubclass(h, listProc, 2);
@@ -172,6 +257,32 @@ LRESULT CALLBACK elsewhereProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(h, msg, wp, lp);
 }
 
+// --focus-move-after's query window: a child of the client's main window
+// with an input line of its own along its bottom, hidden until it is
+// brought forward.
+LRESULT CALLBACK queryProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_CREATE: {
+        HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 0,
+                                    0, h, HMENU(INT_PTR(standin::kQueryInputId)),
+                                    reinterpret_cast<CREATESTRUCTW*>(lp)->hInstance, nullptr);
+        return edit ? 0 : -1;
+    }
+    case WM_SIZE: {
+        constexpr int kEditHeight = 24;
+        int height = HIWORD(lp);
+        MoveWindow(GetDlgItem(h, standin::kQueryInputId), 0, height > kEditHeight ? height - kEditHeight : 0,
+                   LOWORD(lp), kEditHeight, TRUE);
+        return 0;
+    }
+    case WM_SETFOCUS:
+        SetFocus(GetDlgItem(h, standin::kQueryInputId));
+        return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
 void layout(App& app)
 {
     RECT rc;
@@ -180,11 +291,20 @@ void layout(App& app)
     if (listHeight < 0) listHeight = 0;
     MoveWindow(app.list, 0, 0, rc.right, listHeight, TRUE);
     MoveWindow(app.input, 0, rc.bottom - app.inputHeight, rc.right, app.inputHeight, TRUE);
+    if (app.query) MoveWindow(app.query, 0, 0, rc.right, listHeight, TRUE);
 }
 
 LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     App* app = reinterpret_cast<App*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    static const UINT hangRequest = RegisterWindowMessageW(standin::kHangMessage);
+    if (msg == hangRequest && hangRequest && app) {
+        // A client that has stopped answering: its thread takes no message
+        // at all for that long (bounded, so a forgotten one ends).
+        writeLog(*app, L"#hang");
+        Sleep(DWORD(std::min<WPARAM>(wp, standin::kMaxHangMs)));
+        return 0;
+    }
     switch (msg) {
     case WM_NCCREATE:
         app = static_cast<App*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
@@ -215,8 +335,22 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             SelectObject(dc, old);
             ReleaseDC(h, dc);
         }
-        SendMessageW(app->input, EM_SETLIMITTEXT, 0, 0);  // no 32K cap on a pasted line
+        // No 32K cap on a pasted line, unless a limit is asked for.
+        SendMessageW(app->input, EM_SETLIMITTEXT, WPARAM(app->line.limit > 0 ? app->line.limit : 0), 0);
+        if (!app->line.draft.empty()) {
+            SetWindowTextW(app->input, app->line.draft.c_str());
+            SendMessageW(app->input, EM_SETSEL, WPARAM(app->line.draft.size()), LPARAM(app->line.draft.size()));
+        }
         SetWindowSubclass(app->input, inputProc, 1, DWORD_PTR(app));
+        if (app->line.focusMoveAfter) {
+            app->query = CreateWindowExW(WS_EX_CLIENTEDGE, standin::kQueryClass, L"query",
+                                         WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, h, nullptr, inst, nullptr);
+            if (!app->query) return -1;
+            app->queryInput = GetDlgItem(app->query, standin::kQueryInputId);
+            if (app->font) SendMessageW(app->queryInput, WM_SETFONT, WPARAM(app->font), FALSE);
+            SendMessageW(app->queryInput, EM_SETLIMITTEXT, 0, 0);
+            SetWindowSubclass(app->queryInput, inputProc, 3, DWORD_PTR(app));
+        }
         SetWindowSubclass(app->list, listProc, 2, DWORD_PTR(app));
         return 0;
     }
@@ -234,7 +368,7 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                 // until the timer gives the input line the focus.
                 SetTimer(h, kFocusTimer, app->focusDelayMs, nullptr);
             } else {
-                SetFocus(app->input);
+                SetFocus(app->current());
             }
             return 0;
         }
@@ -242,7 +376,7 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_TIMER:
         if (wp == kFocusTimer) {
             KillTimer(h, kFocusTimer);
-            if (GetActiveWindow() == h) SetFocus(app->input);
+            if (GetActiveWindow() == h) SetFocus(app->current());
             return 0;
         }
         break;
@@ -251,13 +385,26 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SETFOCUS:
         if (app->elsewhere || app->focusDelayMs) return 0;
-        SetFocus(app->input);
+        SetFocus(app->current());
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);
+}
+
+// The class of a window the options add (--hand-off, --focus-move-after).
+bool registerSecondClass(HINSTANCE inst, WNDPROC proc, const wchar_t* name)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0;
 }
 
 }  // namespace
@@ -271,6 +418,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     bool enterOnChar = false;
     UINT focusDelayMs = 0;
     bool handOff = false;
+    InputLineOptions line;
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     for (int i = 1; argv && i < argc; ++i) {
@@ -290,6 +438,18 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
             focusDelayMs = UINT(_wtoi(argv[++i]));
         } else if (a == L"--hand-off") {
             handOff = true;
+        } else if (a == L"--draft" && i + 1 < argc) {
+            line.draft = argv[++i];
+        } else if (a == L"--limit" && i + 1 < argc) {
+            line.limit = _wtoi(argv[++i]);
+            if (line.limit <= 0) return 2;
+        } else if (a == L"--slow-read" && i + 1 < argc) {
+            line.slowReadMs = DWORD(_wtoi(argv[++i]));
+        } else if (a == L"--focus-move-after" && i + 1 < argc) {
+            line.focusMoveAfter = unsigned(_wtoi(argv[++i]));
+            if (!line.focusMoveAfter) return 2;
+        } else if (a == L"--plain-edit") {
+            line.plainEdit = true;
         } else {
             return 2;
         }
@@ -300,6 +460,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     App app;
     app.enterOnChar = enterOnChar;
     app.focusDelayMs = focusDelayMs;
+    app.line = line;
     app.log = CreateFileW(logPath.c_str(), FILE_APPEND_DATA,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -318,16 +479,11 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     wc.lpszClassName = className.c_str();
     if (!RegisterClassExW(&wc)) return 4;
 
+    if (line.focusMoveAfter && !registerSecondClass(inst, queryProc, standin::kQueryClass)) return 4;
+
     if (handOff) {
         // Beside the client, so a test sees both.
-        WNDCLASSEXW ec{};
-        ec.cbSize = sizeof ec;
-        ec.lpfnWndProc = elsewhereProc;
-        ec.hInstance = inst;
-        ec.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        ec.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
-        ec.lpszClassName = standin::kElsewhereClass;
-        if (!RegisterClassExW(&ec)) return 4;
+        if (!registerSecondClass(inst, elsewhereProc, standin::kElsewhereClass)) return 4;
         app.elsewhere = CreateWindowExW(0, standin::kElsewhereClass, L"elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                         x == CW_USEDEFAULT ? 520 : x + 530, y == CW_USEDEFAULT ? 420 : y, 300, 90,
                                         nullptr, nullptr, inst, nullptr);
@@ -343,6 +499,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // --slow-read: busy with each key before it reaches the input line.
+        if (app.line.slowReadMs && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN))
+            Sleep(app.line.slowReadMs);
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -336,6 +337,11 @@ std::wstring className(HWND w)
     return std::wstring(buf, n > 0 ? size_t(n) : 0);
 }
 
+LRESULT sendMessage(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return sendChecked(w, msg, wp, lp);
+}
+
 std::wstring windowText(HWND w)
 {
     LRESULT len = sendChecked(w, WM_GETTEXTLENGTH, 0, 0);
@@ -550,6 +556,25 @@ void pressKey(WORD vk, unsigned mods)
     send(ev, "a key press");
 }
 
+void setClipboard(const std::wstring& text)
+{
+    if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, Ms(5000))) fail("cannot open the clipboard");
+    EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool ok = false;
+    if (mem) {
+        if (void* p = GlobalLock(mem)) {
+            memcpy(p, text.c_str(), bytes);
+            GlobalUnlock(mem);
+            ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+        }
+        if (!ok) GlobalFree(mem);
+    }
+    CloseClipboard();
+    if (!ok) fail("cannot put the text on the clipboard");
+}
+
 bool activate(HWND w, Ms timeout)
 {
     // Under Wine SetForegroundWindow returns before the target's thread has
@@ -580,8 +605,11 @@ bool activate(HWND w, Ms timeout)
 
 // ---- the stand-in IRC client -------------------------------------------------
 
-std::vector<ReceivedLine> parseStandInLog(const std::string& utf8)
+std::vector<ReceivedLine> parseStandInLog(const std::string& utf8, InputLine from)
 {
+    // Tabs in a line's text are escaped: a raw one after the mark can only
+    // be the mark's.
+    const std::string queryMark = narrow(standin::kQueryMarker) + "\t";
     std::vector<ReceivedLine> lines;
     size_t start = 0;
     for (;;) {
@@ -591,7 +619,11 @@ std::vector<ReceivedLine> parseStandInLog(const std::string& utf8)
         start = end + 1;
         size_t tab = line.rfind('\t');
         if (tab == std::string::npos) continue;  // metadata
-        lines.push_back({standin::unescape(widen(line.substr(0, tab))), line.substr(tab + 1)});
+        std::string text = line.substr(0, tab);
+        const bool inQuery = text.compare(0, queryMark.size(), queryMark) == 0;
+        if (inQuery != (from == InputLine::Query)) continue;
+        if (inQuery) text.erase(0, queryMark.size());
+        lines.push_back({standin::unescape(widen(text)), line.substr(tab + 1)});
     }
     return lines;
 }
@@ -627,6 +659,23 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
         args.push_back(std::to_wstring(o.focusDelayMs));
     }
     if (o.handOff) args.push_back(L"--hand-off");
+    if (!o.draft.empty()) {
+        args.push_back(L"--draft");
+        args.push_back(o.draft);
+    }
+    if (o.limit) {
+        args.push_back(L"--limit");
+        args.push_back(std::to_wstring(o.limit));
+    }
+    if (o.slowReadMs) {
+        args.push_back(L"--slow-read");
+        args.push_back(std::to_wstring(o.slowReadMs));
+    }
+    if (o.focusMoveAfter) {
+        args.push_back(L"--focus-move-after");
+        args.push_back(std::to_wstring(o.focusMoveAfter));
+    }
+    if (o.plainEdit) args.push_back(L"--plain-edit");
     return args;
 }
 
@@ -679,6 +728,12 @@ HWND StandInClient::elsewhereEdit() const
     return w ? GetDlgItem(w, standin::kElsewhereEditId) : nullptr;
 }
 
+HWND StandInClient::queryInput() const
+{
+    HWND query = FindWindowExW(hwnd_, nullptr, standin::kQueryClass, nullptr);
+    return query ? GetDlgItem(query, standin::kQueryInputId) : nullptr;
+}
+
 std::string StandInClient::rawLog() const
 {
     return readWholeFile(logPath_);
@@ -687,6 +742,26 @@ std::string StandInClient::rawLog() const
 std::vector<ReceivedLine> StandInClient::lines() const
 {
     return parseStandInLog(rawLog());
+}
+
+std::vector<ReceivedLine> StandInClient::queryLines() const
+{
+    return parseStandInLog(rawLog(), InputLine::Query);
+}
+
+void StandInClient::hang(Ms duration)
+{
+    static const UINT request = RegisterWindowMessageW(standin::kHangMessage);
+    if (!request) fail("RegisterWindowMessage");
+    auto hangs = [&] {
+        std::string log = rawLog();
+        size_t n = 0;
+        for (size_t at = log.find("#hang\n"); at != std::string::npos; at = log.find("#hang\n", at + 1)) ++n;
+        return n;
+    };
+    const size_t before = hangs();
+    if (!PostMessageW(hwnd_, request, WPARAM(duration.count()), 0)) fail("the hang request was not posted");
+    if (!waitFor([&] { return hangs() > before; })) fail("the stand-in client did not begin to hang");
 }
 
 std::vector<ReceivedLine> StandInClient::waitLines(size_t n, Ms timeout) const

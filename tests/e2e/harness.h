@@ -87,6 +87,9 @@ DWORD processOf(HWND w);
 std::wstring className(HWND w);
 // WM_GETTEXT (W form, also across processes). Throws if the owner hangs.
 std::wstring windowText(HWND w);
+// SendMessage with a time-out, to a window of any process; throws if its
+// owner does not answer. For messages that carry no pointer, or W ones.
+LRESULT sendMessage(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0);
 RECT windowRect(HWND w);    // screen coordinates
 RECT clientRect(HWND w);    // GetClientRect: (0, 0, width, height)
 RECT rectInParent(HWND w);  // window rectangle in the parent's client coordinates
@@ -133,6 +136,9 @@ void typeText(const std::wstring& text);
 // pressKey(VK_RETURN), pressKey(VK_DOWN). Modifiers go down first and up last.
 void pressKey(WORD vk, unsigned mods = kNoMods);
 
+// Puts the text on the clipboard (CF_UNICODETEXT). Throws if it cannot.
+void setClipboard(const std::wstring& text);
+
 // Makes w the foreground window (a minimized one is restored first, then
 // SetForegroundWindow, and the window is raised to the top) and waits until GetForegroundWindow reports it and
 // its thread has put the focus inside it, so keys sent next reach it.
@@ -147,7 +153,12 @@ struct ReceivedLine {
     bool operator==(const ReceivedLine&) const = default;
 };
 
+// The stand-in's input lines: its own, and the query's it moves the focus to
+// (Options::focusMoveAfter).
+enum class InputLine { Main, Query };
+
 // Starts fakemirc.exe with a fresh log file and waits until it is ready.
+// The options are those of fakemirc.exe (see the top of fakemirc.cpp).
 class StandInClient {
 public:
     struct Options {
@@ -158,6 +169,11 @@ public:
         bool enterOnChar = false;      // a CR or LF character enters the line too
         unsigned focusDelayMs = 0;     // the input line takes the focus this late
         bool handOff = false;          // hands the foreground on to another window at once
+        std::wstring draft;            // the input line starts holding this text
+        unsigned limit = 0;            // the input line takes at most this many characters (0: no limit)
+        unsigned slowReadMs = 0;       // the client is busy this long with every key it takes
+        unsigned focusMoveAfter = 0;   // after this many characters the focus moves to the query's input line
+        bool plainEdit = false;        // control characters act as in a plain edit control (0x16 pastes, ...)
     };
     StandInClient();
     explicit StandInClient(const Options& options);
@@ -169,16 +185,25 @@ public:
     HWND input() const;  // the input line (an EDIT)
     // With handOff: the edit of the window that takes the foreground.
     HWND elsewhereEdit() const;
+    // With focusMoveAfter: the query's input line (there from the start,
+    // hidden until the focus moves to it).
+    HWND queryInput() const;
     DWORD pid() const { return process_.pid(); }
     Process& process() { return process_; }
     const std::wstring& logPath() const { return logPath_; }
 
-    // The lines entered so far, in order.
+    // The lines entered so far in the input line, in order.
     std::vector<ReceivedLine> lines() const;
+    // The lines entered so far in the query's input line, in order.
+    std::vector<ReceivedLine> queryLines() const;
     // Waits until at least n lines have been entered, then returns all of
     // them; after timeout returns what there is.
     std::vector<ReceivedLine> waitLines(size_t n, Ms timeout = kDefaultTimeout) const;
     std::string rawLog() const;  // the log file as it stands (UTF-8)
+
+    // Asks the client to stop answering for the time (its thread sleeps)
+    // and returns once it has begun. The process can be killed meanwhile.
+    void hang(Ms duration);
 
 private:
     std::wstring logPath_;
@@ -186,7 +211,8 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-// Parses the stand-in's log (see standin_log.h); metadata lines are skipped.
-std::vector<ReceivedLine> parseStandInLog(const std::string& utf8);
+// Parses the stand-in's log (see standin_log.h): the lines entered in one of
+// its input lines. Metadata lines are skipped.
+std::vector<ReceivedLine> parseStandInLog(const std::string& utf8, InputLine from = InputLine::Main);
 
 }  // namespace e2e

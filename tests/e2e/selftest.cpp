@@ -57,6 +57,160 @@ TEST(StandIn, ReportsModifiersHeldAtEnter)
     }
 }
 
+// ---- the stand-in's input line, as the options make it ------------------------
+//
+// The program reads the input line from outside and clears it by messages;
+// a stand-in whose option does not do what it says must fail here, not as a
+// puzzling failure of a test of the program.
+
+// Control characters that arrived are in what WM_GETTEXT gives; a text
+// cleared or set by messages from outside is what the line then holds.
+TEST(StandInInput, HoldsWhatArrivedAndFollowsClearAndSetFromOutside)
+{
+    StandInClient mirc;
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    const std::wstring typed = L"a\x02" L"b\x16" L"c\x08" L"d\x03" L"4e\x1A\x18\t";
+    typeText(typed);
+    EXPECT_TRUE(waitFor([&] { return windowText(mirc.input()) == typed; })) << narrow(windowText(mirc.input()));
+
+    sendMessage(mirc.input(), EM_SETSEL, 0, -1);
+    sendMessage(mirc.input(), WM_CLEAR);
+    EXPECT_EQ(windowText(mirc.input()), L"");
+
+    const std::wstring set = L"set from outside";
+    EXPECT_TRUE(sendMessage(mirc.input(), WM_SETTEXT, 0, LPARAM(set.c_str())));
+    EXPECT_EQ(windowText(mirc.input()), set);
+    pressKey(VK_RETURN);
+    auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (ReceivedLine{set, "none"}));
+
+    EXPECT_TRUE(sendMessage(mirc.input(), WM_SETTEXT, 0, LPARAM(L"")));
+    typeText(L"next");
+    pressKey(VK_RETURN);
+    lines = mirc.waitLines(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], (ReceivedLine{L"next", "none"})) << "a text set from outside left something behind";
+}
+
+TEST(StandInInput, DraftIsInTheLineFromTheStart)
+{
+    const std::wstring draft = L"hello everyone \u03BA\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1";
+    StandInClient mirc({.draft = draft});
+    EXPECT_EQ(windowText(mirc.input()), draft);
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    // The caret is at its end, as after the user's own typing.
+    typeText(L"!");
+    pressKey(VK_RETURN);
+    auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, draft + L"!");
+}
+
+// Characters beyond the limit are dropped, typed ones and kept codes alike.
+TEST(StandInInput, LimitDropsWhatGoesBeyondIt)
+{
+    StandInClient mirc({.limit = 5});
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    typeText(L"abcdefgh");
+    pressKey(VK_RETURN);
+    typeText(L"abcd\x02\x03" L"ef");
+    pressKey(VK_RETURN);
+    auto lines = mirc.waitLines(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, L"abcde");
+    EXPECT_EQ(lines[1].text, L"abcd\x02");
+}
+
+// Keys handed over in one batch wait in the client's queue and arrive a few
+// at a time, while the input line can still be read from outside.
+TEST(StandInInput, SlowReadTakesTheKeysInOneByOne)
+{
+    StandInClient mirc({.slowReadMs = 100});
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    const std::wstring text = L"0123456789abcdefghij";
+    typeText(text);
+    std::vector<size_t> lengths;  // each length seen, once
+    std::wstring seen;
+    waitFor([&] {
+        seen = windowText(mirc.input());
+        if (lengths.empty() || lengths.back() != seen.size()) lengths.push_back(seen.size());
+        return seen == text;
+    }, Ms(60000));
+    EXPECT_EQ(seen, text);
+    EXPECT_GE(lengths.size(), 5u) << "the keys did not arrive one by one";
+}
+
+// After five characters the client brings its query forward and moves the
+// focus to its input line; the client stays the foreground window, and keys
+// still queued, Enter among them, go to the query.
+TEST(StandInInput, FocusMovesToTheQueryAfterNCharacters)
+{
+    StandInClient mirc({.focusMoveAfter = 5});
+    const HWND query = mirc.queryInput();
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(className(query), L"Edit");
+    EXPECT_FALSE(isVisible(query));
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow(mirc.hwnd()) == mirc.input(); }));
+
+    typeText(L"abcdefgh");
+    pressKey(VK_RETURN);
+
+    EXPECT_TRUE(waitFor([&] { return !mirc.queryLines().empty(); }));
+    EXPECT_EQ(mirc.queryLines(), (std::vector<ReceivedLine>{{L"fgh", "none"}}));
+    EXPECT_TRUE(mirc.lines().empty());
+    EXPECT_EQ(windowText(mirc.input()), L"abcde");
+    EXPECT_EQ(windowText(query), L"");
+    EXPECT_EQ(focusedWindow(mirc.hwnd()), query);
+    EXPECT_TRUE(isVisible(query));
+    EXPECT_EQ(foregroundWindow(), mirc.hwnd());
+    EXPECT_TRUE(IsChild(mirc.hwnd(), query));
+}
+
+// Control characters typed as characters: kept as codes by default; acted on
+// as a plain edit control acts on them with --plain-edit.
+TEST(StandInInput, PlainEditActsOnControlCharacters)
+{
+    const std::wstring clip = L"CLIPBOARDTEXT";
+    const struct {
+        const char* name;
+        bool plain;
+        std::wstring typed;
+        std::wstring line;
+    } cases[] = {
+        {"codes kept", false, L"ab\x16" L"cd\x08" L"e\x03" L"f\x18" L"g", L"ab\x16" L"cd\x08" L"e\x03" L"f\x18" L"g"},
+        {"0x16 pastes, 0x08 deletes", true, L"ab\x16" L"cd\x08" L"e", L"ab" + clip + L"ce"},
+        {"0x03 copies and 0x18 cuts, with nothing selected", true, L"a\x03" L"b\x18" L"c", L"abc"},
+        {"0x1A undoes the typing", true, L"abc\x1A", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setClipboard(clip);
+        StandInClient mirc({.plainEdit = c.plain});
+        ASSERT_TRUE(activate(mirc.hwnd()));
+        typeText(c.typed);
+        pressKey(VK_RETURN);
+        auto lines = mirc.waitLines(1);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, c.line) << narrow(lines[0].text);
+    }
+}
+
+// On request the client's thread stops answering; it can still be killed.
+TEST(StandIn, HangsOnRequest)
+{
+    StandInClient mirc;
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(mirc.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 15000, &result));
+
+    mirc.hang(Ms(60000));
+
+    EXPECT_FALSE(SendMessageTimeoutW(mirc.hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) << "it still answers";
+    mirc.process().kill();
+    EXPECT_FALSE(mirc.process().running());
+}
+
 TEST(StandIn, MinimizedOneRestoredFromAnotherProcessBecomesForeground)
 {
     StandInClient mirc({.minimized = true});
@@ -230,11 +384,16 @@ TEST(StandInLog, ParsesAndUnescapes)
         {"x\\ty\\r\\nz\\\\\tctrl\n", {{L"x\ty\r\nz\\", "ctrl"}}},
         {"\\\\t\tnone\n", {{L"\\t", "none"}}},
         {"\xCE\xBA\xCE\xB1\tnone\n#ready 5\nlast\tnone", {{L"\u03BA\u03B1", "none"}}},  // unfinished line left out
+        // Lines entered in the query are not the input line's.
+        {"a\tnone\n#focus-moved\n@query\tb\\tc\tshift\n@query\tnone\n", {{L"a", "none"}, {L"@query", "none"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.log);
         EXPECT_EQ(parseStandInLog(c.log), c.expected);
     }
+    const std::string query = "a\tnone\n@query\tb\\tc\tshift\n@query\t\tnone\n@query\tnone\n";
+    EXPECT_EQ(parseStandInLog(query, InputLine::Query),
+              (std::vector<ReceivedLine>{{L"b\tc", "shift"}, {L"", "none"}}));
     for (const std::wstring s : {L"", L"plain", L"\\\t\r\n", L"\\t", L"a\\"})
         EXPECT_EQ(standin::unescape(standin::escape(s)), s);
 }

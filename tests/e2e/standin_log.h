@@ -3,11 +3,15 @@
 //
 // One UTF-8 line per event:
 //   #ready <hwnd as decimal>     the window is up and takes input
+//   #focus-moved                 the focus went to the query's input line
+//   #hang                        the client stops answering (on request)
 //   <text>\t<mods>               a line entered with Enter
+//   @query\t<text>\t<mods>       a line entered in the query's input line
 // <text> is the input line with backslash, tab, CR and LF escaped as \\ \t
-// \r \n, so a data line holds exactly one raw tab (before <mods>) and a
-// metadata line none. <mods> is "none" or a comma list of shift, ctrl, alt:
-// the modifier keys down when Enter arrived.
+// \r \n, so a line entered in the input line holds exactly one raw tab
+// (before <mods>), one entered in the query two, and a metadata line none.
+// <mods> is "none" or a comma list of shift, ctrl, alt: the modifier keys
+// down when Enter arrived.
 #pragma once
 
 #include <string>
@@ -21,6 +25,15 @@ inline constexpr int kListId = 1002;   // LISTBOX of the lines received
 // --hand-off: the second window that takes the foreground, and its edit.
 inline constexpr wchar_t kElsewhereClass[] = L"StandInElsewhere";
 inline constexpr int kElsewhereEditId = 1003;
+// --focus-move-after: the query window brought forward inside the client's
+// main window, its input line, and the mark of the lines entered there.
+inline constexpr wchar_t kQueryClass[] = L"StandInQuery";
+inline constexpr int kQueryInputId = 1004;
+inline constexpr wchar_t kQueryMarker[] = L"@query";
+// Posted to the main window with WPARAM = milliseconds: the client's thread
+// stops answering for that long (at most kMaxHangMs).
+inline constexpr wchar_t kHangMessage[] = L"QuorvaneStandInHang";
+inline constexpr unsigned kMaxHangMs = 120000;
 
 inline std::wstring escape(const std::wstring& s)
 {

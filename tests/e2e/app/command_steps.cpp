@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <stdexcept>
 
 namespace qvsteps {
@@ -113,25 +112,6 @@ void setText(HWND w, const std::wstring& text) {
     if (e2e::windowText(w) != text) throw std::runtime_error("the field does not hold the text set");
 }
 
-void setClipboard(const std::wstring& text) {
-    if (!e2e::waitFor([] { return OpenClipboard(nullptr) != FALSE; }, e2e::Ms(5000)))
-        throw std::runtime_error("cannot open the clipboard");
-    EmptyClipboard();
-    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    bool ok = false;
-    if (mem) {
-        if (void* p = GlobalLock(mem)) {
-            memcpy(p, text.c_str(), bytes);
-            GlobalUnlock(mem);
-            ok = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
-        }
-        if (!ok) GlobalFree(mem);
-    }
-    CloseClipboard();
-    if (!ok) throw std::runtime_error("cannot put the text on the clipboard");
-}
-
 std::string modifiersDown() {
     std::string mods;
     auto add = [&](int vk, const char* name) {
@@ -184,6 +164,11 @@ std::wstring inputLineText(const e2e::StandInClient& client) {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+bool atMostTheStrokeInFlight(const std::wstring& stray) {
+    return stray.empty() || stray.size() == 1 ||
+           (stray.size() == 2 && IS_HIGH_SURROGATE(stray[0]) && IS_LOW_SURROGATE(stray[1]));
 }
 
 void clickAndExpectLine(e2e::StandInClient& mirc, Started& s, const char* button, const std::wstring& line) {

@@ -58,9 +58,6 @@ private:
 // WM_SETTEXT from outside: test set-up of texts too long to type.
 void setText(HWND w, const std::wstring& text);
 
-// Puts the text on the clipboard (CF_UNICODETEXT).
-void setClipboard(const std::wstring& text);
-
 // Which of Shift, Ctrl and Alt the desktop's key state shows down
 // (GetAsyncKeyState), as "none" or e.g. "shift,alt".
 std::string modifiersDown();
@@ -84,5 +81,13 @@ void clickAndExpectLine(e2e::StandInClient& mirc, Started& s, const char* button
 
 // The text of the stand-in's input line, or nothing once its window is gone.
 std::wstring inputLineText(const e2e::StandInClient& client);
+
+// Quorvane checks before every stroke that the client is in front with its
+// focus in its input line, but the focus can move between that check and the
+// stroke's hand-over to Windows; no API closes that gap, and under load it is
+// hit (seen about once in eight runs with the CPUs busy). So the window the
+// focus went to may get the one stroke that was on its way, one character
+// (one surrogate pair), with or without its Shift, and nothing after it.
+bool atMostTheStrokeInFlight(const std::wstring& stray);
 
 }  // namespace qvsteps

@@ -17,6 +17,7 @@
 using namespace e2e;
 using qvsteps::Started;
 using qvsteps::Thief;
+using qvsteps::atMostTheStrokeInFlight;
 
 namespace {
 
@@ -74,7 +75,7 @@ void enter(qve2e::QuorvaneApp& app, const Fill& f) {
         case Entry::Pasted: {
             const HWND h = app.control(f.field);
             const std::wstring before = app.text(f.field);
-            qvsteps::setClipboard(f.text);
+            setClipboard(f.text);
             clickCenter(h);
             ASSERT_TRUE(waitFor([&] { return focusedWindow(app.form()) == h; }));
             pressKey(VK_END);
@@ -193,17 +194,6 @@ struct TypingSend {
     }
 };
 
-// Quorvane checks the foreground window before every stroke, but a window
-// can take the front between that check and the stroke's hand-over to
-// Windows; no API closes that gap, and under load it is hit (seen about once
-// in eight runs with the CPUs busy). So the window that takes the front may
-// get the one stroke that was on its way, one character, with or without
-// its Shift, and nothing after it.
-bool atMostTheStrokeInFlight(const std::wstring& stray) {
-    return stray.empty() || stray.size() == 1 ||
-           (stray.size() == 2 && IS_HIGH_SURROGATE(stray[0]) && IS_LOW_SURROGATE(stray[1]));
-}
-
 // What the desktop looked like, for a failure message.
 std::string TypingSend::state(const Thief& thief) {
     std::ostringstream out;
@@ -230,11 +220,15 @@ TEST(FocusStolen, TypingStopsAndTheOtherWindowGetsAtMostTheStrokeInFlight) {
     const std::wstring typed = qvsteps::inputLineText(send.mirc);
     EXPECT_LT(typed.size(), send.line.size());
     EXPECT_EQ(send.line.compare(0, typed.size(), typed), 0);
+    // Nothing half-typed (perhaps a password) stays in the client.
+    EXPECT_EQ(typed.size(), 0u) << "what was typed stays in the client's input line";
     EXPECT_EQ(qvsteps::modifiersDown(), "none");
     ASSERT_TRUE(qvsteps::closeWithEnter(box));
     EXPECT_TRUE(send.s.app.process().running());
     EXPECT_TRUE(waitFor([&] { return isEnabled(send.s.app.form()); }));
     EXPECT_EQ(thief.text(), stray) << "typing went on after the report";
+    EXPECT_EQ(qvsteps::inputLineText(send.mirc), L"") << "the client's input line did not stay empty";
+    EXPECT_TRUE(send.mirc.lines().empty()) << "a line was entered";
 }
 
 // While typing, Quorvane's windows take no input: a click on another command

@@ -1,0 +1,292 @@
+// The client's input line is the proof of what was sent: a draft the user
+// has begun is never typed onto, a line that does not arrive whole (cut by a
+// length limit, changed by the input line itself) is never entered and is
+// removed, the focus moving inside the client stops typing with nothing
+// entered elsewhere, the program ends only once the client has taken the
+// line, and a client that does not answer never hangs the program.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_steps.h"
+#include "tests/fixtures/user_visible.h"
+#include "window_support.h"
+
+using namespace e2e;
+using qvsteps::atMostTheStrokeInFlight;
+using qvsteps::inputLineText;
+using qvsteps::MessageBoxView;
+using qvsteps::Started;
+
+namespace {
+
+const std::wstring kInputLineNotEmpty = widen(std::string(fixture::kMsgDraft));
+const std::wstring kNotWhole = widen(std::string(fixture::kMsgNotWhole));
+const std::wstring kFocusLost = widen(std::string(fixture::kMsgFocusLost));
+const std::wstring kNotActivated = widen(std::string(fixture::kMsgNotActivated));
+const std::wstring kSendPrefix = L"/memoserv send ";
+
+// What the client and the program looked like, for a failure message.
+std::string state(const StandInClient& mirc, Started& s) {
+    std::ostringstream out;
+    const std::wstring input = inputLineText(mirc);
+    out << "client: input line holds " << input.size() << " characters \"" << narrow(input.substr(0, 60)) << "\", "
+        << mirc.lines().size() << " lines entered";
+    if (!mirc.queryLines().empty()) out << ", " << mirc.queryLines().size() << " in the query";
+    if (!mirc.lines().empty()) out << ", the first \"" << narrow(mirc.lines()[0].text.substr(0, 80)) << "\"";
+    out << "; Quorvane " << (s.app.process().running() ? "runs" : "has ended");
+    return out.str();
+}
+
+// After the box: once it is closed, the program is open and takes input.
+void expectStaysOpen(Started& s, const MessageBoxView& box) {
+    ASSERT_TRUE(qvsteps::closeWithEnter(box));
+    EXPECT_TRUE(waitFor([&] { return isEnabled(s.app.form()); }));
+    EXPECT_TRUE(s.app.process().running());
+}
+
+// A Send row filled with a memo of the length; returns the line it types.
+std::wstring fillSend(Started& s, const std::wstring& nick, size_t memoLength) {
+    const std::wstring memo = qvsteps::memo(memoLength);
+    s.app.fill("memo_send.nick", nick);
+    qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
+    return kSendPrefix + nick + L" " + memo;
+}
+
+// ---- a draft in the input line --------------------------------------------------
+
+struct DraftCase {
+    const char* name;
+    std::wstring draft;
+};
+void PrintTo(const DraftCase& c, std::ostream* os) { *os << c.name; }
+
+const DraftCase kDrafts[] = {
+    {"Message", L"hello everyone"},
+    {"OneSpace", L" "},
+    // The start of the very line the click types: not to be completed.
+    {"StartOfTheLine", L"/nickserv id "},
+    {"GreekAndEmoji", L"Καλημέρα \U0001F600"},
+};
+
+class Draft : public ::testing::TestWithParam<DraftCase> {};
+
+// Typed onto, the draft would go out with the command, password and all.
+// It stays as it is, nothing is sent, and the user is told; once the draft
+// is gone a click sends the line, once.
+TEST_P(Draft, IsKeptExactlyAndNothingIsSent) {
+    const DraftCase& c = GetParam();
+    // Below and right of the buttons: brought to the front by the first
+    // click, it covers none of them for the second.
+    StandInClient mirc({.position = POINT{480, 420}, .draft = c.draft});
+    Started s;
+    s.app.fill("identify.password", L"Draft5");
+
+    s.app.click("identify");
+
+    const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kInputLineNotEmpty);
+    ASSERT_NE(box.box, nullptr) << state(mirc, s);
+    EXPECT_EQ(inputLineText(mirc), c.draft) << "the draft was changed";
+    EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
+    ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
+    EXPECT_EQ(inputLineText(mirc), c.draft) << "the draft was changed";
+    EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
+    EXPECT_EQ(s.app.text("identify.password"), L"Draft5");
+
+    // The user clears the draft and clicks again.
+    qvsteps::setText(mirc.input(), L"");
+    ASSERT_TRUE(activate(s.app.form()));
+    qvsteps::clickAndExpectLine(mirc, s, "identify", L"/nickserv id Draft5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drafts, Draft, ::testing::ValuesIn(kDrafts),
+                         [](const ::testing::TestParamInfo<DraftCase>& p) { return std::string(p.param.name); });
+
+// ---- an input line with a length limit --------------------------------------------
+
+struct LimitCase {
+    const char* name;
+    int spare;  // the limit less the line's length
+    bool sent;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+const LimitCase kLimits[] = {
+    {"JustFits", 0, true},
+    {"OneShort", -1, false},
+    {"HalfTheMemo", -40, false},
+};
+
+class LengthLimit : public ::testing::TestWithParam<LimitCase> {};
+
+// A memo the input line cannot hold would go out cut, as if whole. It is not
+// sent at all, and what was typed is taken out of the input line again.
+TEST_P(LengthLimit, ACutLineIsNeverSentAndIsRemoved) {
+    const LimitCase& c = GetParam();
+    const std::wstring line = kSendPrefix + L"Cut " + qvsteps::memo(80);
+    StandInClient mirc({.limit = unsigned(int(line.size()) + c.spare)});
+    Started s;
+    ASSERT_EQ(fillSend(s, L"Cut", 80), line);
+
+    if (c.sent) {
+        qvsteps::clickAndExpectLine(mirc, s, "memo_send", line);
+        return;
+    }
+    s.app.click("memo_send");
+
+    const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kNotWhole);
+    ASSERT_NE(box.box, nullptr) << state(mirc, s);
+    EXPECT_TRUE(mirc.lines().empty()) << "the cut line was sent; " << state(mirc, s);
+    EXPECT_EQ(inputLineText(mirc), L"") << "what was typed stays in the input line";
+    EXPECT_EQ(qvsteps::modifiersDown(), "none");
+    ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
+    EXPECT_EQ(inputLineText(mirc), L"") << "the input line did not stay empty";
+    EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, LengthLimit, ::testing::ValuesIn(kLimits),
+                         [](const ::testing::TestParamInfo<LimitCase>& p) { return std::string(p.param.name); });
+
+// ---- the end of the program is the proof ----------------------------------------
+
+// A client that takes in its keys slowly has entered the line by the time
+// the program's process has ended: the end is not before the client has it.
+TEST(SlowReadingClient, HasEnteredTheLineWhenTheProgramEnds) {
+    StandInClient mirc({.slowReadMs = 40});
+    Started s;
+    const std::wstring line = fillSend(s, L"Slow", 80);
+
+    s.app.click("memo_send");
+
+    ASSERT_EQ(s.app.waitExit(Ms(90000)), 0u) << state(mirc, s);
+    // Read at once: once the program has ended, there is nothing to wait for.
+    const std::vector<ReceivedLine> lines = mirc.lines();
+    ASSERT_EQ(lines.size(), 1u) << "the program ended before the client had entered the line; " << state(mirc, s);
+    EXPECT_EQ(lines[0], (ReceivedLine{line, "none"})) << narrow(lines[0].text);
+    EXPECT_EQ(qvsteps::modifiersDown(), "none");
+}
+
+// ---- the focus moves inside the client ------------------------------------------
+
+// Mid-line the client brings a query window forward and its input line takes
+// the focus, the client staying in front. At most the stroke in flight lands
+// there, nothing is entered there, and the first input line is emptied.
+TEST(FocusMovesInTheClient, TypingStopsAndNothingIsEnteredInTheQuery) {
+    StandInClient mirc({.focusMoveAfter = 40});
+    const HWND query = mirc.queryInput();
+    ASSERT_NE(query, nullptr);
+    Started s;
+    fillSend(s, L"Moving", 200);
+
+    s.app.click("memo_send");
+
+    const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kFocusLost);
+    ASSERT_NE(box.box, nullptr) << state(mirc, s) << "; the query's input line holds " << windowText(query).size();
+    const std::wstring stray = windowText(query);
+    EXPECT_PRED1(atMostTheStrokeInFlight, stray) << "more than the stroke in flight reached the query";
+    EXPECT_TRUE(mirc.queryLines().empty()) << "a line was entered in the query: "
+                                           << narrow(mirc.queryLines()[0].text.substr(0, 80));
+    EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
+    EXPECT_EQ(inputLineText(mirc), L"") << "what was typed stays in the input line";
+    EXPECT_EQ(qvsteps::modifiersDown(), "none");
+    ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
+    EXPECT_EQ(windowText(query), stray) << "typing went on after the report";
+    EXPECT_TRUE(mirc.queryLines().empty());
+    EXPECT_EQ(inputLineText(mirc), L"") << "the input line did not stay empty";
+}
+
+// ---- a client that does not answer ----------------------------------------------
+
+// The client's thread has stopped answering. The program says the client was
+// not activated, and all the while its own window takes its messages.
+TEST(HungClient, IsReportedWhileTheProgramKeepsAnswering) {
+    StandInClient mirc;
+    Started s;
+    s.app.fill("identify.password", L"Hung5");
+    mirc.hang(Ms(90000));
+
+    s.app.click("identify");
+
+    // The click's own mouse move has put the button's hint in the bar.
+    ASSERT_TRUE(qvwin::waitHint(s.app, qvwin::buttonHint("identify"))) << narrow(qvwin::hintBarText(s.app));
+    // A posted mouse move over the bare window is taken only by a message
+    // loop that runs (a sent message is answered even by a thread waiting
+    // on a send of its own); it blanks the bar.
+    const std::wstring bare = qvwin::expected(fixture::kBackgroundHint);
+    const bool answers = waitFor([&] {
+        PostMessageW(s.app.form(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+        return qvwin::hintBarText(s.app) == bare;
+    });
+    EXPECT_TRUE(answers) << "the program's window takes no messages while the client hangs";
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(s.app.form(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result))
+        << "the program's window does not answer";
+
+    const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kNotActivated);
+    ASSERT_NE(box.box, nullptr) << "Quorvane " << (s.app.process().running() ? "runs" : "has ended");
+    EXPECT_TRUE(mirc.lines().empty());
+    ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
+}
+
+// ---- an input line that acts on control characters --------------------------------
+
+// A plain edit control acts on some control characters that arrive as
+// characters: 0x16 pastes the clipboard, 0x08 deletes, 0x03 copies, 0x18
+// cuts, 0x1A undoes. A memo holding them gives the exact line or nothing,
+// never a changed line and never the clipboard's text.
+struct ControlCase {
+    const char* name;
+    std::wstring memo;  // the memo field's text, its leading space included
+};
+void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
+const ControlCase kControls[] = {
+    {"PasteAndBackspace", L" ab\x16" L"cd\x08" L"efgh"},
+    {"CopyCutAndUndo", L" ab\x03" L"cd\x18" L"ef\x1A" L"gh"},
+};
+
+class PlainEditClient : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(PlainEditClient, GetsTheExactLineOrNothing) {
+    const ControlCase& c = GetParam();
+    const std::wstring secret = L"CLIPBOARDSECRET";
+    setClipboard(secret);
+    StandInClient mirc({.plainEdit = true});
+    Started s;
+    s.app.fill("memo_send.nick", L"Nick");
+    qvsteps::setText(s.app.control("memo_send.text"), c.memo);
+    const std::wstring line = kSendPrefix + L"Nick" + c.memo;
+
+    s.app.click("memo_send");
+
+    // The program either ends, the line entered, or reports and stays.
+    MessageBoxView box;
+    ASSERT_TRUE(waitFor([&] {
+        return !s.app.process().running() || (box = qvsteps::findMessageBox(s.app.process().pid())).box != nullptr;
+    })) << state(mirc, s);
+    const std::vector<ReceivedLine> lines = box.box ? mirc.lines() : mirc.waitLines(1);
+    for (const ReceivedLine& l : lines) {
+        EXPECT_EQ(l.text, line) << "a changed line went out: " << narrow(l.text);
+        EXPECT_EQ(l.text.find(secret), std::wstring::npos) << "the clipboard's text went out";
+    }
+    if (!box.box) {
+        EXPECT_EQ(lines.size(), 1u);
+        EXPECT_EQ(s.app.waitExit(), 0u);
+        return;
+    }
+    EXPECT_EQ(box.caption, L"Information");
+    EXPECT_TRUE(box.says(kNotWhole)) << "the box does not say " << narrow(kNotWhole);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(inputLineText(mirc), L"") << "what was typed stays in the input line";
+    ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
+    EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
+    EXPECT_EQ(inputLineText(mirc), L"") << "the input line did not stay empty";
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, PlainEditClient, ::testing::ValuesIn(kControls),
+                         [](const ::testing::TestParamInfo<ControlCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
