@@ -43,6 +43,8 @@ TEST(HintFixture, TextsFitCodePage1253WithTheirDesignedLengths) {
     EXPECT_EQ(cp1253Length(fixture::utf16(fixture::kMsgStartClientFirst)), fixture::kMsgStartClientFirstBytes);
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgNotActivated)));
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgFocusLost)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgDraft)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgNotWhole)));
 }
 
 TEST(HintFixture, Utf16RefusesMalformedText) {
@@ -78,6 +80,8 @@ TEST(Messages, MatchTheFixture) {
     EXPECT_EQ(app::kMsgStartClientFirst, fixture::utf16(fixture::kMsgStartClientFirst));
     EXPECT_EQ(app::kMsgNotActivated, fixture::utf16(fixture::kMsgNotActivated));
     EXPECT_EQ(app::kMsgFocusLost, fixture::utf16(fixture::kMsgFocusLost));
+    EXPECT_EQ(app::kMsgDraft, fixture::utf16(fixture::kMsgDraft));
+    EXPECT_EQ(app::kMsgNotWhole, fixture::utf16(fixture::kMsgNotWhole));
 }
 
 }  // namespace
