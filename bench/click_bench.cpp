@@ -1,9 +1,11 @@
 // Click-to-Enter and click-to-end benchmark: how long a Send with a
 // 400-character memo takes from the click on the button until the stand-in
-// client has entered the line, and until Quorvane has ended, against a
-// baseline in the same run: the same key events (the line's
-// characters as Unicode events, then Enter) sent by this program itself in
-// one SendInput batch into the activated stand-in, timed the same way.
+// client has entered the line, and until Quorvane has ended, against two
+// baselines in the same run, timed the same way: the same key events (the
+// line's characters as Unicode events, then Enter) sent by this program
+// itself in one SendInput batch into the activated stand-in, which cannot
+// stop anything; and the same events one character at a time, each waited
+// for in the input line, the floor of typing in step.
 //
 // Prints figures and never fails on slowness; exits non-zero only when a
 // run does not work at all (no line, a wrong line).
@@ -121,25 +123,61 @@ double baselineRun(const std::wstring& memo) {
     return seconds(t0, waitForLine(mirc, line));
 }
 
+// The floor of typing in step: the same events, one character at a time,
+// each followed by nothing but looks at the input line's length until the
+// character shows (the least any program can do that waits for each
+// keystroke), then Enter.
+double inStepBaselineRun(const std::wstring& memo) {
+    e2e::StandInClient mirc({.position = POINT{480, 420}});
+    if (!e2e::activate(mirc.hwnd())) throw std::runtime_error("the stand-in did not come to the front");
+    const std::wstring line = L"/memoserv send " + kNick + L" " + memo;
+    const HWND input = mirc.input();
+    auto length = [&] {
+        DWORD_PTR n = 0;
+        if (!SendMessageTimeoutW(input, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &n))
+            throw std::runtime_error("the stand-in did not answer");
+        return size_t(n);
+    };
+    const Clock::time_point t0 = Clock::now();
+    for (size_t i = 0; i < line.size(); ++i) {
+        INPUT in[2]{};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wScan = in[1].ki.wScan = WORD(line[i]);
+        in[0].ki.dwFlags = KEYEVENTF_UNICODE;
+        in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        if (SendInput(2, in, sizeof(INPUT)) != 2) throw std::runtime_error("SendInput refused the baseline's events");
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (length() != i + 1) {
+            if (Clock::now() > deadline) throw std::runtime_error("a character did not show in the stand-in");
+        }
+    }
+    e2e::pressKey(VK_RETURN);
+    return seconds(t0, waitForLine(mirc, line));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::wstring memo = qvsteps::memo(kMemoLength);
     try {
-        std::vector<double> quorvane, exits, baseline;
+        std::vector<double> quorvane, exits, baseline, inStep;
         for (int i = 0; i < runs; ++i) {
             const QuorvaneRun q = quorvaneRun(memo);
             quorvane.push_back(q.toEnter);
             exits.push_back(q.toExit);
             baseline.push_back(baselineRun(memo));
-            std::printf("  run %d: quorvane %.3f s (ended after %.3f s), one-batch baseline %.3f s\n", i + 1, q.toEnter,
-                        q.toExit, baseline.back());
+            inStep.push_back(inStepBaselineRun(memo));
+            std::printf("  run %d: quorvane %.3f s (ended after %.3f s), one-batch baseline %.3f s, in-step baseline %.3f s\n",
+                        i + 1, q.toEnter, q.toExit, baseline.back(), inStep.back());
             std::fflush(stdout);
         }
-        const double q = median(quorvane), b = median(baseline);
+        const double q = median(quorvane), b = median(baseline), st = median(inStep);
         std::printf("click-to-enter: quorvane median %.3f s, one-batch baseline median %.3f s, ratio %.2f (%zu-character memo)\n",
                     q, b, b > 0 ? q / b : 0.0, kMemoLength);
+        std::printf("click-to-enter: quorvane median %.3f s, in-step baseline median %.3f s, ratio %.2f (each character "
+                    "waited for, as Quorvane does)\n",
+                    q, st, st > 0 ? q / st : 0.0);
         std::printf("click-to-end: quorvane median %.3f s (the program ends once the client has taken the line; "
                     "click-to-enter %.3f s; the one-batch baseline cannot stop anything)\n",
                     median(exits), q);
