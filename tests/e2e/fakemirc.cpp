@@ -8,6 +8,7 @@
 //
 //   fakemirc.exe --log PATH [--minimized] [--pos X Y] [--class NAME]
 //                [--enter-on-char] [--focus-delay MS] [--hand-off]
+//                [--irc PORT NICK]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
 //   --enter-on-char   a CR or LF character enters the line too, as the Enter
@@ -18,14 +19,20 @@
 //                     window of its own (class "StandInElsewhere", with an
 //                     edit whose text the tests read): the client never
 //                     becomes the window that takes the keys
+//   --irc PORT NICK   connects to the IRC server on 127.0.0.1:PORT as NICK and
+//                     passes each "/" line entered on to it (standin_irc.h);
+//                     what goes to and comes from the server is logged too
 
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "standin_irc.h"
 #include "standin_log.h"
 
 namespace {
@@ -43,6 +50,7 @@ struct App {
     bool enterOnChar = false;
     UINT focusDelayMs = 0;
     HWND elsewhere = nullptr;  // --hand-off: the window that takes the foreground
+    std::unique_ptr<StandInIrc> irc;  // --irc: the connection lines are passed on to
 };
 
 constexpr UINT_PTR kFocusTimer = 1;
@@ -97,6 +105,7 @@ void enterLine(App& app)
     LRESULT at = SendMessageW(app.list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
     SendMessageW(app.list, LB_SETTOPINDEX, WPARAM(at), 0);
     SetWindowTextW(app.input, L"");
+    if (app.irc) app.irc->enter(text);
 }
 
 LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref)
@@ -271,6 +280,8 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     bool enterOnChar = false;
     UINT focusDelayMs = 0;
     bool handOff = false;
+    int ircPort = 0;
+    std::string ircNick;
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     for (int i = 1; argv && i < argc; ++i) {
@@ -290,6 +301,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
             focusDelayMs = UINT(_wtoi(argv[++i]));
         } else if (a == L"--hand-off") {
             handOff = true;
+        } else if (a == L"--irc" && i + 2 < argc) {
+            ircPort = _wtoi(argv[++i]);
+            ircNick = toUtf8(argv[++i]);
         } else {
             return 2;
         }
@@ -304,6 +318,14 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (app.log == INVALID_HANDLE_VALUE) return 3;
+    if (ircPort > 0) {
+        try {
+            app.irc = std::make_unique<StandInIrc>(std::uint16_t(ircPort), ircNick,
+                                                   [&app](const std::wstring& record) { writeLog(app, record); });
+        } catch (const std::runtime_error&) {
+            return 6;
+        }
+    }
 
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
@@ -346,6 +368,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    app.irc.reset();  // says QUIT and stops its reader, which logs, before the log closes
     if (app.font) DeleteObject(app.font);
     CloseHandle(app.log);
     return 0;

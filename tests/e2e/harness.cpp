@@ -627,6 +627,11 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
         args.push_back(std::to_wstring(o.focusDelayMs));
     }
     if (o.handOff) args.push_back(L"--hand-off");
+    if (o.ircPort) {
+        args.push_back(L"--irc");
+        args.push_back(std::to_wstring(o.ircPort));
+        args.push_back(o.ircNick);
+    }
     return args;
 }
 

@@ -158,6 +158,8 @@ public:
         bool enterOnChar = false;      // a CR or LF character enters the line too
         unsigned focusDelayMs = 0;     // the input line takes the focus this late
         bool handOff = false;          // hands the foreground on to another window at once
+        unsigned ircPort = 0;          // passes "/" lines on to the IRC server on 127.0.0.1 at this port
+        std::wstring ircNick;          //   as this nick (standin_irc.h)
     };
     StandInClient();
     explicit StandInClient(const Options& options);
