@@ -230,17 +230,36 @@ public:
     // Registers the nick (and so identifies to it).
     void registerNick()
     {
-        toService("NickServ", "REGISTER " + kBobPass + " bob@quorvane.test");
+        const Answer a = toService("NickServ", "REGISTER " + kBobPass + " bob@quorvane.test");
+        if (judge(a) != "accepted")
+            throw std::runtime_error("the second nick was not registered: " + (a.lines.empty() ? "" : a.lines.front()));
         registered_ = true;
     }
-    // Sends a line to a service and waits for the end of its answer.
-    void toService(const std::string& service, const std::string& text)
+    // Sends a line to a service and returns its answer, once complete.
+    Answer toService(const std::string& service, const std::string& text)
     {
-        const std::string token = std::string(standin::kMarkerPrefix) + "holder-" + std::to_string(++markers_);
+        const std::string token = "\x01PING " + std::string(standin::kMarkerPrefix) + "holder-" + std::to_string(++markers_) + "\x01";
+        size_t from;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            from = lines_.size();
+        }
         link_->send("PRIVMSG " + service + " :" + text);
-        link_->send("PRIVMSG " + service + " :\x01PING " + token + "\x01");
-        if (!waitFor([&] { return saw(token); }))
-            throw std::runtime_error("the second connection got no answer from " + service);
+        link_->send("PRIVMSG " + service + " :" + token);
+        Answer a;
+        waitFor([&] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            a.lines.clear();
+            for (size_t i = from; i < lines_.size(); ++i) {
+                const irc::Message m = irc::parse(lines_[i]);
+                if (irc::lower(irc::nickOf(m.prefix)) != irc::lower(service) || m.params.size() < 2) continue;
+                if (m.params.back() == token) return a.complete = true;
+                a.lines.push_back(m.params.back());
+            }
+            return false;
+        });
+        if (!a.complete) throw std::runtime_error("the second connection got no answer from " + service);
+        return a;
     }
     void quit()
     {
@@ -250,15 +269,6 @@ public:
     bool gone() const { return !link_ || link_->closed(); }
 
 private:
-    bool saw(const std::string& text) const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& l : lines_) {
-            if (l.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-
     std::uint16_t port_;
     std::unique_ptr<irc::Link> link_;
     mutable std::mutex mutex_;
