@@ -14,6 +14,7 @@
 //                [--enter-on-char] [--focus-delay MS] [--hand-off]
 //                [--draft TEXT] [--limit N] [--slow-read MS]
 //                [--focus-move-after N] [--plain-edit]
+//                [--irc PORT NICK]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
 //   --enter-on-char   a CR or LF character enters the line too, as the Enter
@@ -43,6 +44,9 @@
 //                     a plain edit control (0x08 deletes, 0x16 pastes the
 //                     clipboard, 0x03 copies, 0x18 cuts, 0x1A undoes) instead
 //                     of staying in the line as formatting codes
+//   --irc PORT NICK   connects to the IRC server on 127.0.0.1:PORT as NICK and
+//                     passes each "/" line entered on to it (standin_irc.h);
+//                     what goes to and comes from the server is logged too
 //
 // Requests a test sends to the main window:
 //   the registered message standin::kHangMessage, posted with WPARAM = MS:
@@ -55,8 +59,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "standin_irc.h"
 #include "standin_log.h"
 
 namespace {
@@ -93,6 +100,8 @@ struct App {
 
     // The input line that takes the focus whenever the window is active.
     HWND current() const { return focusMoved ? queryInput : input; }
+
+    std::unique_ptr<StandInIrc> irc;  // --irc: the connection lines are passed on to
 };
 
 constexpr UINT_PTR kFocusTimer = 1;
@@ -151,6 +160,7 @@ void enterLine(App& app, HWND edit)
     LRESULT at = SendMessageW(app.list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
     SendMessageW(app.list, LB_SETTOPINDEX, WPARAM(at), 0);
     SetWindowTextW(edit, L"");
+    if (app.irc && !inQuery) app.irc->enter(text);
 }
 
 // --focus-move-after: the client brings its query window forward and gives
@@ -419,6 +429,8 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     UINT focusDelayMs = 0;
     bool handOff = false;
     InputLineOptions line;
+    int ircPort = 0;
+    std::string ircNick;
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     for (int i = 1; argv && i < argc; ++i) {
@@ -450,6 +462,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
             if (!line.focusMoveAfter) return 2;
         } else if (a == L"--plain-edit") {
             line.plainEdit = true;
+        } else if (a == L"--irc" && i + 2 < argc) {
+            ircPort = _wtoi(argv[++i]);
+            ircNick = toUtf8(argv[++i]);
         } else {
             return 2;
         }
@@ -465,6 +480,14 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (app.log == INVALID_HANDLE_VALUE) return 3;
+    if (ircPort > 0) {
+        try {
+            app.irc = std::make_unique<StandInIrc>(std::uint16_t(ircPort), ircNick,
+                                                   [&app](const std::wstring& record) { writeLog(app, record); });
+        } catch (const std::runtime_error&) {
+            return 6;
+        }
+    }
 
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
@@ -505,6 +528,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    app.irc.reset();  // says QUIT and stops its reader, which logs, before the log closes
     if (app.font) DeleteObject(app.font);
     CloseHandle(app.log);
     return 0;

@@ -12,6 +12,13 @@
 // (before <mods>), one entered in the query two, and a metadata line none.
 // <mods> is "none" or a comma list of shift, ctrl, alt: the modifier keys
 // down when Enter arrived.
+//
+// With --irc (standin_irc.h), also:
+//   #irc> <line>                 a line sent to the IRC server
+//   #irc< <line>                 a line received from it (PINGs excepted)
+// <line> is the raw IRC line, UTF-8, without CR LF, escaped as <text> is.
+// A CTCP PING whose token starts with kMarkerPrefix follows each line sent
+// to a service; the service's answer to it ends the answer to that line.
 #pragma once
 
 #include <string>
@@ -34,6 +41,11 @@ inline constexpr wchar_t kQueryMarker[] = L"@query";
 // stops answering for that long (at most kMaxHangMs).
 inline constexpr wchar_t kHangMessage[] = L"QuorvaneStandInHang";
 inline constexpr unsigned kMaxHangMs = 120000;
+
+// --irc: the record prefixes, and the token of the end-of-answer marker.
+inline constexpr wchar_t kIrcSent[] = L"#irc> ";
+inline constexpr wchar_t kIrcReceived[] = L"#irc< ";
+inline constexpr char kMarkerPrefix[] = "qv-end-";
 
 inline std::wstring escape(const std::wstring& s)
 {
