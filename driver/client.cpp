@@ -13,11 +13,14 @@ bool sameClass(std::u16string_view a, std::u16string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
-// Round trips that go straight back to the client before a wait comes in
-// between: each one already waits for the client to answer, which it does
-// between its keys, so a quick client costs no sleep at all; a slow one gets
-// a millisecond between looks instead of a core spinning.
-constexpr unsigned kImmediatePolls = 32;
+// Looks at the input line that go straight back to the client before a wait
+// comes in between. Each look is a round trip that waits for the client to
+// answer, which it does between its messages: while it is busy with a key,
+// a look costs us no processor time, and a quick client costs no sleep at
+// all. Only a client that sits idle without the stroke (one it dropped) has
+// us spinning, and after this many looks it gets a millisecond between them
+// (more where the system timer is coarser).
+constexpr unsigned kImmediatePolls = 256;
 
 }  // namespace
 
