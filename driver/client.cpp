@@ -134,7 +134,10 @@ TypeResult ClientDriver::enter(WindowId client, WindowId input) {
 }
 
 bool ClientDriver::stillInInputLine(WindowId client, WindowId input) {
-    return platform_.foregroundWindow() == client && platform_.focusedChild(client) == input;
+    // The focus in the input line, a descendant of the client, and the
+    // client the foreground window: the client's thread is in front.
+    const ClientPlatform::Front front = platform_.front();
+    return front.window == client && front.focus == input;
 }
 
 // Waits until the input line, which held `before` units, holds `after`:
@@ -150,7 +153,9 @@ ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, 
         if (polls == 0 || polls >= kImmediatePolls) platform_.processMessages();
         const std::optional<std::size_t> length = platform_.textLength(input);
         if (length && *length == after) return Wait::Shown;
-        if (!stillInInputLine(client, input)) return Wait::Moved;
+        // Most strokes show at the first or second look; a stroke that has
+        // not is where the focus may have moved on.
+        if (polls >= 1 && !stillInInputLine(client, input)) return Wait::Moved;
         if (!length) return Wait::NoAnswer;
         if (*length > after || *length < before) return Wait::Overrun;
         if (platform_.tickMilliseconds() >= deadline) return Wait::TimedOut;

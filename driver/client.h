@@ -71,6 +71,14 @@ public:
     // it is a descendant of `window`; else 0 (a newly activated window may
     // hold the focus itself before it has given its input line the focus).
     virtual WindowId focusedChild(WindowId window) = 0;
+    // The foreground window and the window that has the keyboard focus in
+    // its thread, read together (one question to the system instead of two:
+    // it is asked before every stroke).
+    struct Front {
+        WindowId window = 0;
+        WindowId focus = 0;
+    };
+    virtual Front front() = 0;
     virtual std::u16string className(WindowId window) = 0;
     // The keyboard layout of the thread that owns the window: the one the
     // client reads its keys with.

@@ -68,16 +68,32 @@ void Win32ClientPlatform::bringToTop(WindowId window) {
 
 WindowId Win32ClientPlatform::foregroundWindow() { return toWindowId(GetForegroundWindow()); }
 
-WindowId Win32ClientPlatform::focusedChild(WindowId window) {
-    const HWND hwnd = toHwnd(window);
+DWORD Win32ClientPlatform::threadOf(HWND window) {
+    if (window != lastWindow_) {
+        lastWindow_ = window;
+        lastThread_ = GetWindowThreadProcessId(window, nullptr);
+    }
+    return lastThread_;
+}
+
+ClientPlatform::Front Win32ClientPlatform::front() {
+    // Thread 0: the foreground thread, whose active window is the foreground window.
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info)) return 0;
+    if (!GetGUIThreadInfo(0, &info)) return {};
+    return {toWindowId(info.hwndActive), toWindowId(info.hwndFocus)};
+}
+
+WindowId Win32ClientPlatform::focusedChild(WindowId window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(threadOf(toHwnd(window)), &info)) return 0;
+    const HWND focus = info.hwndFocus;
     // A descendant: the window itself holding the focus is no input line.
     // Windows (and Wine) give a newly activated window the focus itself
     // until it moves the focus on to its input line, and keys sent meanwhile
     // are lost.
-    return info.hwndFocus && IsChild(hwnd, info.hwndFocus) ? toWindowId(info.hwndFocus) : 0;
+    return focus && IsChild(toHwnd(window), focus) ? toWindowId(focus) : 0;
 }
 
 std::u16string Win32ClientPlatform::className(WindowId window) {
@@ -89,7 +105,7 @@ std::u16string Win32ClientPlatform::className(WindowId window) {
 const KeyboardLayout& Win32ClientPlatform::layoutOf(WindowId window) {
     // The client reads its keys with the input language of its own thread,
     // which Windows may keep per application window.
-    layout_.use(GetKeyboardLayout(GetWindowThreadProcessId(toHwnd(window), nullptr)));
+    layout_.use(GetKeyboardLayout(threadOf(toHwnd(window))));
     return layout_;
 }
 

@@ -36,6 +36,7 @@ public:
     void bringToTop(WindowId window) override;
     WindowId foregroundWindow() override;
     WindowId focusedChild(WindowId window) override;
+    Front front() override;
     std::u16string className(WindowId window) override;
     const KeyboardLayout& layoutOf(WindowId window) override;
     std::optional<std::size_t> textLength(WindowId edit) override;
@@ -48,8 +49,14 @@ public:
     void beep() override;
 
 private:
+    DWORD threadOf(HWND window);
+
     std::function<void()> processMessages_;
     Win32KeyboardLayout layout_;
+    // The thread of the window asked about last: the client's, asked before
+    // every stroke.
+    HWND lastWindow_ = nullptr;
+    DWORD lastThread_ = 0;
 };
 
 inline HWND toHwnd(WindowId id) { return reinterpret_cast<HWND>(id); }

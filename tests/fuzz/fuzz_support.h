@@ -83,6 +83,7 @@ public:
     // The client's input line is of a class the driver cannot read: these
     // targets type with the foreground checks alone.
     WindowId focusedChild(WindowId window) override { return current() == window ? window + 1 : 0; }
+    Front front() override { return {current(), current() + 1}; }
     std::u16string className(WindowId) override { return u"Unreadable"; }
     std::optional<std::size_t> textLength(WindowId) override { return std::nullopt; }
     bool readText(WindowId, qv::SecretText&) override { return false; }

@@ -69,6 +69,7 @@ public:
     }
     WindowId foregroundWindow() override { return foreground; }
     WindowId focusedChild(WindowId w) override { return w == kClient ? focus : 0; }
+    Front front() override { return {foreground, foreground == kClient ? focus : 0}; }
     std::u16string className(WindowId w) override { return classes[w]; }
     const qv::KeyboardLayout& layoutOf(WindowId w) override {
         calls.push_back(w == kClient ? "layout of the client" : "layout of another window");

@@ -70,6 +70,7 @@ public:
     void bringToTop(qv::WindowId) override {}
     qv::WindowId foregroundWindow() override { return 1; }
     qv::WindowId focusedChild(qv::WindowId) override { return 2; }
+    Front front() override { return {1, 2}; }
     std::u16string className(qv::WindowId) override { return u"Unreadable"; }
     const qv::KeyboardLayout& layoutOf(qv::WindowId) override { return layout_; }
     std::optional<std::size_t> textLength(qv::WindowId) override { return std::nullopt; }
