@@ -107,20 +107,11 @@ struct App {
 constexpr UINT_PTR kFocusTimer = 1;
 constexpr UINT kHandOff = WM_APP + 1;
 
-std::string toUtf8(const std::wstring& s)
-{
-    if (s.empty()) return {};
-    int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 // WriteFile on an append handle: each record lands in one call, unbuffered,
 // so a test reading the file sees whole lines as soon as they are written.
 void writeLog(App& app, const std::wstring& line)
 {
-    std::string bytes = toUtf8(line) + "\n";
+    std::string bytes = standin::utf8(line) + "\n";
     DWORD written = 0;
     WriteFile(app.log, bytes.data(), DWORD(bytes.size()), &written, nullptr);
     FlushFileBuffers(app.log);
@@ -464,7 +455,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
             line.plainEdit = true;
         } else if (a == L"--irc" && i + 2 < argc) {
             ircPort = _wtoi(argv[++i]);
-            ircNick = toUtf8(argv[++i]);
+            ircNick = standin::utf8(argv[++i]);
         } else {
             return 2;
         }

@@ -8,7 +8,7 @@
 #include "irc_link.h"
 #include "standin_log.h"
 
-namespace {
+namespace standin {
 
 std::string utf8(const std::wstring& s)
 {
@@ -28,7 +28,10 @@ std::wstring wide(const std::string& s)
     return out;
 }
 
-}  // namespace
+}  // namespace standin
+
+using standin::utf8;
+using standin::wide;
 
 StandInIrc::StandInIrc(std::uint16_t port, const std::string& nick, LogFn log) : log_(std::move(log))
 {

@@ -24,6 +24,12 @@ namespace irc {
 class Link;
 }
 
+namespace standin {
+// UTF-16 to UTF-8 and back, for the log and the wire.
+std::string utf8(const std::wstring& s);
+std::wstring wide(const std::string& s);
+}  // namespace standin
+
 class StandInIrc {
 public:
     using LogFn = std::function<void(const std::wstring& record)>;
