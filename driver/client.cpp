@@ -156,7 +156,7 @@ ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, 
         // Most strokes show at the first or second look; a stroke that has
         // not is where the focus may have moved on.
         if (polls >= 1 && !stillInInputLine(client, input)) return Wait::Moved;
-        if (!length) return Wait::NoAnswer;
+        if (!length) return stillInInputLine(client, input) ? Wait::NoAnswer : Wait::Moved;
         if (*length > after || *length < before) return Wait::Overrun;
         if (platform_.tickMilliseconds() >= deadline) return Wait::TimedOut;
         if (polls >= kImmediatePolls) platform_.waitForMessages(1);
@@ -165,32 +165,31 @@ ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, 
 
 // Removes what was typed, by messages: the foreground may be elsewhere. A
 // stroke handed over may still be on its way, so the input line is cleared
-// once it has stopped changing, and again if anything arrives after.
+// once it has stopped changing for kSettleMs, and again if anything arrives
+// after. An input line that does not answer (its client has stopped
+// answering mid-line) is waited for, up to kCleanUpTimeoutMs in all: what
+// was typed may be a password, and it can only be removed once the client
+// answers again. An input line that is gone needs nothing.
 void ClientDriver::cleanUp(WindowId input) {
     const std::uint64_t deadline = platform_.tickMilliseconds() + kCleanUpTimeoutMs;
-    // Returns the length once it has not changed for kSettleMs, or nothing
-    // when the input line does not answer or the time is up.
-    auto settled = [&]() -> std::optional<std::size_t> {
-        std::optional<std::size_t> last = platform_.textLength(input);
-        std::uint64_t since = platform_.tickMilliseconds();
-        for (;;) {
-            if (!last) return std::nullopt;
-            const std::uint64_t now = platform_.tickMilliseconds();
-            if (now - since >= kSettleMs) return last;
-            if (now >= deadline) return std::nullopt;
-            platform_.processMessages();
-            platform_.waitForMessages(10);
-            const std::optional<std::size_t> length = platform_.textLength(input);
-            if (length != last) {
-                last = length;
-                since = platform_.tickMilliseconds();
-            }
-        }
-    };
+    std::optional<std::size_t> last = platform_.textLength(input);
+    std::uint64_t since = platform_.tickMilliseconds();
     for (;;) {
-        const std::optional<std::size_t> length = settled();
-        if (!length || *length == 0) return;
-        if (!platform_.clearText(input)) return;
+        if (!platform_.exists(input)) return;
+        const std::uint64_t now = platform_.tickMilliseconds();
+        if (last && now - since >= kSettleMs) {
+            if (*last == 0) return;
+            // Cleared, it must read empty for kSettleMs before we go.
+            platform_.clearText(input);
+        }
+        if (now >= deadline) return;
+        platform_.processMessages();
+        platform_.waitForMessages(10);
+        const std::optional<std::size_t> length = platform_.textLength(input);
+        if (length != last) {
+            last = length;
+            since = platform_.tickMilliseconds();
+        }
     }
 }
 

@@ -47,8 +47,9 @@ inline constexpr unsigned kStrokeTimeoutMs = 2000;
 inline constexpr unsigned kEnteredTimeoutMs = 5000;
 // The input line unchanged this long counts as settled (keys in flight are in).
 inline constexpr unsigned kSettleMs = 200;
-// Clearing what was typed, settling included.
-inline constexpr unsigned kCleanUpTimeoutMs = 3000;
+// Clearing what was typed, settling included, and waiting for a client that
+// stopped answering mid-line to answer again so that it can be cleared.
+inline constexpr unsigned kCleanUpTimeoutMs = 10000;
 // Any one message to the client's windows (the real platform's time limit).
 inline constexpr unsigned kMessageTimeoutMs = 500;
 
@@ -80,6 +81,8 @@ public:
     };
     virtual Front front() = 0;
     virtual std::u16string className(WindowId window) = 0;
+    // Whether the window still exists (IsWindow).
+    virtual bool exists(WindowId window) = 0;
     // The keyboard layout of the thread that owns the window: the one the
     // client reads its keys with.
     virtual const KeyboardLayout& layoutOf(WindowId window) = 0;

@@ -102,6 +102,8 @@ std::u16string Win32ClientPlatform::className(WindowId window) {
     return n > 0 ? std::u16string(reinterpret_cast<const char16_t*>(name), static_cast<std::size_t>(n)) : std::u16string();
 }
 
+bool Win32ClientPlatform::exists(WindowId window) { return IsWindow(toHwnd(window)) != FALSE; }
+
 const KeyboardLayout& Win32ClientPlatform::layoutOf(WindowId window) {
     // The client reads its keys with the input language of its own thread,
     // which Windows may keep per application window.

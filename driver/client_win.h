@@ -38,6 +38,7 @@ public:
     WindowId focusedChild(WindowId window) override;
     Front front() override;
     std::u16string className(WindowId window) override;
+    bool exists(WindowId window) override;
     const KeyboardLayout& layoutOf(WindowId window) override;
     std::optional<std::size_t> textLength(WindowId edit) override;
     bool readText(WindowId edit, SecretText& text) override;

@@ -85,6 +85,7 @@ public:
     WindowId focusedChild(WindowId window) override { return current() == window ? window + 1 : 0; }
     Front front() override { return {current(), current() + 1}; }
     std::u16string className(WindowId) override { return u"Unreadable"; }
+    bool exists(WindowId) override { return true; }
     std::optional<std::size_t> textLength(WindowId) override { return std::nullopt; }
     bool readText(WindowId, qv::SecretText&) override { return false; }
     bool clearText(WindowId) override { return false; }

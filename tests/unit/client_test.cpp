@@ -42,6 +42,7 @@ public:
     std::size_t limit = SIZE_MAX;   // the input line takes at most this many units
     int readLag = 0;                // looks at the input line before the client reads a stroke
     bool answers = true;            // the client answers messages
+    bool clientClosed = false;      // the client's windows are gone
     bool takesLines = true;         // Enter empties the input line
     bool capsLock = false;          // the client reads its keys with Caps Lock on
     std::function<char16_t(char16_t)> mangle;  // what the client makes of a character it takes in
@@ -71,6 +72,7 @@ public:
     WindowId focusedChild(WindowId w) override { return w == kClient ? focus : 0; }
     Front front() override { return {foreground, foreground == kClient ? focus : 0}; }
     std::u16string className(WindowId w) override { return classes[w]; }
+    bool exists(WindowId w) override { return w != kInput || !clientClosed; }
     const qv::KeyboardLayout& layoutOf(WindowId w) override {
         calls.push_back(w == kClient ? "layout of the client" : "layout of another window");
         return *clientLayout;
@@ -148,6 +150,7 @@ private:
     };
 
     bool answerOrTimeOut() {
+        if (clientClosed) return false;  // a message to a window that is gone fails at once
         if (answers) return true;
         now += qv::kMessageTimeoutMs;
         return false;
@@ -446,6 +449,38 @@ TEST(Line, AClientThatDoesNotAnswerGetsNothing) {
     EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::NoAnswer);
     EXPECT_TRUE(p.sent.empty());
     EXPECT_LE(p.now, qv::kMessageTimeoutMs);
+}
+
+TEST(Line, WhatWasTypedIsRemovedOnceAClientThatStoppedAnsweringAnswersAgain) {
+    // The client stops answering mid-line for three seconds.
+    Ready p;
+    std::optional<std::uint64_t> hungAt;
+    p.onPump = [&hungAt](FakePlatform& self) {
+        if (!hungAt && self.text[kInput].size() == 7) {
+            hungAt = self.now;
+            self.answers = false;
+        }
+        if (hungAt && self.now >= *hungAt + 3000) self.answers = true;
+    };
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::NotWhole);
+    p.readAll();
+    EXPECT_EQ(p.text[kInput], u"");
+    EXPECT_TRUE(p.entered.empty());
+    EXPECT_LE(p.now, 10000u + qv::kStrokeTimeoutMs);  // the clean-up waits ten seconds at most
+}
+
+TEST(Line, AClientClosedMidLineIsNotWaitedFor) {
+    Ready p;
+    p.onPump = [](FakePlatform& self) {
+        if (self.text[kInput].size() == 7) {
+            self.clientClosed = true;
+            self.foreground = 0;
+        }
+    };
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::FocusLost);
+    EXPECT_LT(p.now, 100u);
 }
 
 TEST(Line, AnInputLineOfAnotherClassIsTypedWithTheForegroundChecksAlone) {

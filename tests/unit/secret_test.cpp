@@ -72,6 +72,7 @@ public:
     qv::WindowId focusedChild(qv::WindowId) override { return 2; }
     Front front() override { return {1, 2}; }
     std::u16string className(qv::WindowId) override { return u"Unreadable"; }
+    bool exists(qv::WindowId) override { return true; }
     const qv::KeyboardLayout& layoutOf(qv::WindowId) override { return layout_; }
     std::optional<std::size_t> textLength(qv::WindowId) override { return std::nullopt; }
     bool readText(qv::WindowId, qv::SecretText&) override { return false; }
