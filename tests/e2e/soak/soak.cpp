@@ -314,7 +314,8 @@ RunResult Soak::run(const Case& c) {
     case Condition::ForegroundTaken:
     case Condition::ClientClosed: thief.emplace(POINT{600, 420}); break;
     case Condition::Hang:
-        if (c.param == 0) mirc->hang(Ms(6000));
+        // Longer than the program waits for the client to come to the front.
+        if (c.param == 0) mirc->hang(Ms(4000));
         break;
     default: break;
     }
@@ -406,7 +407,7 @@ RunResult Soak::run(const Case& c) {
         break;
     default: break;
     }
-    if (c.condition == Condition::Hang && c.param != 0 && mirc) {
+    if (c.condition == Condition::Hang && mirc) {
         // Wait until the client answers again, so what it does with the keys
         // it was handed shows in its input line.
         DWORD_PTR res = 0;
@@ -506,6 +507,8 @@ void Soak::judge(const Case& c, Expect expect, RunResult& r, qvsteps::Started& s
             if (left != c.draft) r.fault(kHalfTyped, "the draft " + shown(c.draft) + " became " + shown(left));
         } else if (!left.empty()) {
             r.fault(kHalfTyped, "the input line holds " + std::to_string(left.size()) + " characters: " + shown(left));
+            // Counted once: the next run starts from an empty input line.
+            qvsteps::setText(mirc->input(), L"");
         }
         if (HWND q = mirc->queryInput()) {
             const std::wstring stray = e2e::windowText(q);

@@ -297,17 +297,14 @@ inline Case makeCase(std::uint64_t seed, unsigned run) {
     if (twoFields(*c.row) && c.row->fields[1].kind != FieldKind::ListValue) {
         std::wstring& second = c.texts[1];
         if (c.condition == Condition::NoLeadingSpace) {
+            // Neither a space (nor what is typed as one) at the end of the
+            // first nor at the start of the second.
+            auto blank = [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\r' || ch == L'\n'; };
             std::wstring& first = c.texts[0];
-            while (!first.empty() && first.back() == L' ') first.pop_back();
-            if (first.empty()) first = text(r, size_t(r.between(1, 12)), false);
-            while (!first.empty() && first.back() == L' ') first.pop_back();
-            if (first.empty()) first = L"Nick";
-            while (!second.empty() && (second.front() == L' ' || second.front() == L'\t' || second.front() == L'\r' ||
-                                       second.front() == L'\n'))
-                second.erase(0, 1);
-            if (second.empty()) second = text(r, size_t(r.between(1, 20)), false);
-            while (!second.empty() && second.front() == L' ') second.erase(0, 1);
-            if (second.empty()) second = L"secret";
+            while (!first.empty() && blank(first.back())) first.pop_back();
+            if (first.empty()) first = L"Nick" + std::to_wstring(r.between(1, 99));
+            while (!second.empty() && blank(second.front())) second.erase(0, 1);
+            if (second.empty()) second = L"secret" + std::to_wstring(r.between(1, 99));
         } else if (!second.empty() && r.chance(70) && second.front() != L' ') {
             second.insert(0, 1, L' ');
         }
