@@ -436,11 +436,14 @@ void Soak::judge(const Case& c, Expect expect, RunResult& r, qvsteps::Started& s
     // Lines entered, in either input line. A closed client's log stays.
     std::vector<e2e::ReceivedLine> lines = client_.newLines();
     const std::vector<e2e::ReceivedLine> queryLines = client_.newQueryLines();
+    bool lineAfterEnd = false;
     if (expect == Expect::Line && ended && lines.empty() && mirc) {
-        // The program ends once the client has emptied its input line; the
-        // log record is written just before. Anything else is a lost line.
-        lines = mirc->waitLines(client_.newLines().size() + 1, Ms(2000));
+        // The program ends once the client has emptied its input line, and
+        // the stand-in logs the line just before it empties it: a line that
+        // comes only now is noted (the program did not wait for it).
+        e2e::waitFor([&] { return !client_.newLines().empty(); }, Ms(2000));
         lines = client_.newLines();
+        lineAfterEnd = !lines.empty();
     }
     for (const e2e::ReceivedLine& l : queryLines)
         r.fault(kElsewhere, "a line was entered in the client's second input line: " + shown(l.text));
@@ -462,7 +465,7 @@ void Soak::judge(const Case& c, Expect expect, RunResult& r, qvsteps::Started& s
                                                             c.condition == Condition::ClientClosed));
     if (lineOk && lineAllowed && ended) {
         r.exact = true;
-        r.outcome = "line entered";
+        r.outcome = lineAfterEnd ? "line entered (logged only after the program had ended)" : "line entered";
         r.interrupted = false;
         r.clickToEndMs = std::chrono::duration<double, std::milli>(clickToOver).count();
         DWORD code = 0;
