@@ -105,6 +105,32 @@ void Thief::grab() const {
     SetFocus(edit_);
 }
 
+CapsLockOn::~CapsLockOn() {
+    if (on_) off();
+}
+
+bool CapsLockOn::off() {
+    if (!on_) return true;
+    on_ = false;
+    return press(false);
+}
+
+// What the client's input line gets from the A key, removed again.
+std::wstring CapsLockOn::readA() const {
+    e2e::pressKey('A');
+    std::wstring got;
+    e2e::waitFor([&] { return !(got = inputLineText(client_)).empty(); });
+    setText(client_.input(), L"");
+    return got;
+}
+
+bool CapsLockOn::press(bool wanted) const {
+    if (!e2e::activate(client_.hwnd())) return false;
+    const wchar_t expected = wanted ? L'A' : L'a';
+    if (readA() != std::wstring(1, expected)) e2e::pressKey(VK_CAPITAL);
+    return readA() == std::wstring(1, expected);
+}
+
 void setText(HWND w, const std::wstring& text) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(w, WM_SETTEXT, 0, LPARAM(text.c_str()), SMTO_ABORTIFHUNG, 5000, &result) || !result)

@@ -55,6 +55,27 @@ private:
     HWND edit_ = nullptr;
 };
 
+// Caps Lock turned on by a key press into the client, as the user's own,
+// and off again at the end (or by off()). On is when the client reads the A
+// key as a capital: a key typed into its input line (and removed again)
+// shows it. Under Wine the state is the whole desktop's.
+class CapsLockOn {
+public:
+    explicit CapsLockOn(const e2e::StandInClient& client) : client_(client) { on_ = press(true); }
+    ~CapsLockOn();
+    CapsLockOn(const CapsLockOn&) = delete;
+    CapsLockOn& operator=(const CapsLockOn&) = delete;
+    explicit operator bool() const { return on_; }
+    // Turns it off now; true once the client reads the A key as a small a.
+    bool off();
+
+private:
+    std::wstring readA() const;
+    bool press(bool wanted) const;
+    const e2e::StandInClient& client_;
+    bool on_ = false;
+};
+
 // WM_SETTEXT from outside: test set-up of texts too long to type.
 void setText(HWND w, const std::wstring& text);
 

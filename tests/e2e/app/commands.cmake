@@ -74,3 +74,11 @@ add_executable(click_bench ${CMAKE_SOURCE_DIR}/bench/click_bench.cpp ${QV_CMD_ST
 target_link_libraries(click_bench PRIVATE e2e_harness qv_e2e_app)
 target_compile_options(click_bench PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 target_link_options(click_bench PRIVATE ${QV_CMD_STATIC_LINK})
+
+# The soak: the program clicked many times with generated field texts and
+# injected conditions, each outcome checked (tools/soak; prints figures).
+add_executable(soak ${CMAKE_SOURCE_DIR}/tests/e2e/soak/soak.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/soak/soak_case.h
+               ${QV_CMD_STEPS})
+target_link_libraries(soak PRIVATE e2e_harness qv_e2e_app)
+target_compile_options(soak PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+target_link_options(soak PRIVATE ${QV_CMD_STATIC_LINK})

@@ -8,41 +8,10 @@
 #include "command_steps.h"
 
 using namespace e2e;
+using qvsteps::CapsLockOn;
 using qvsteps::Started;
 
 namespace {
-
-// Caps Lock turned on by a key press into the client, as the user's own,
-// and off again at the end. On is when the client reads the A key as a
-// capital: a key typed into its input line (and removed again) shows it.
-class CapsLockOn {
-public:
-    explicit CapsLockOn(const StandInClient& client) : client_(client) { on_ = press(true); }
-    ~CapsLockOn() {
-        if (on_) press(false);
-    }
-    CapsLockOn(const CapsLockOn&) = delete;
-    CapsLockOn& operator=(const CapsLockOn&) = delete;
-    explicit operator bool() const { return on_; }
-
-private:
-    // What the client's input line gets from the A key, removed again.
-    std::wstring readA() const {
-        pressKey('A');
-        std::wstring got;
-        waitFor([&] { return !(got = qvsteps::inputLineText(client_)).empty(); });
-        qvsteps::setText(client_.input(), L"");
-        return got;
-    }
-    bool press(bool wanted) const {
-        if (!activate(client_.hwnd())) return false;
-        const wchar_t expected = wanted ? L'A' : L'a';
-        if (readA() != std::wstring(1, expected)) pressKey(VK_CAPITAL);
-        return readA() == std::wstring(1, expected);
-    }
-    const StandInClient& client_;
-    bool on_ = false;
-};
 
 struct Fill {
     const char* field;
