@@ -82,9 +82,7 @@ TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16str
             cleanUp(input);
             return TypeResult::FocusLost;
         }
-        const std::size_t inserted = platform_.send(stroke.events);
-        if (inserted != stroke.events.size()) {
-            releaseHeldKeys({Stroke(stroke.events.begin(), stroke.events.begin() + static_cast<std::ptrdiff_t>(inserted))}, 1);
+        if (!sendWhole(stroke.events)) {
             cleanUp(input);
             return TypeResult::Refused;
         }
@@ -115,10 +113,7 @@ TypeResult ClientDriver::enter(WindowId client, WindowId input) {
         cleanUp(input);
         return TypeResult::FocusLost;
     }
-    const std::vector<Stroke> enter = planKeyText("\r", platform_.layoutOf(client));
-    const std::size_t inserted = platform_.send(enter.front());
-    if (inserted != enter.front().size()) {
-        releaseHeldKeys({Stroke(enter.front().begin(), enter.front().begin() + static_cast<std::ptrdiff_t>(inserted))}, 1);
+    if (!sendWhole(planKeyText("\r", platform_.layoutOf(client)).front())) {
         cleanUp(input);
         return TypeResult::Refused;
     }
@@ -133,6 +128,15 @@ TypeResult ClientDriver::enter(WindowId client, WindowId input) {
     }
 }
 
+// Sends a stroke that leaves no key down by itself. When Windows takes only
+// part of it, what went down is lifted again and the answer is false.
+bool ClientDriver::sendWhole(const Stroke& stroke) {
+    const std::size_t inserted = platform_.send(stroke);
+    if (inserted == stroke.size()) return true;
+    releaseHeldKeys({Stroke(stroke.begin(), stroke.begin() + static_cast<std::ptrdiff_t>(inserted))}, 1);
+    return false;
+}
+
 bool ClientDriver::stillInInputLine(WindowId client, WindowId input) {
     // The focus in the input line, a descendant of the client, and the
     // client the foreground window: the client's thread is in front.
@@ -142,9 +146,9 @@ bool ClientDriver::stillInInputLine(WindowId client, WindowId input) {
 
 // Waits until the input line, which held `before` units, holds `after`:
 // Shown. Moved as soon as the client is no longer in front with the focus in
-// the input line (the stroke went wherever the focus went); Overrun when the
-// input line holds more, or fewer than before (something else changed it);
-// TimedOut when it stays short for kStrokeTimeoutMs.
+// the input line (the stroke went wherever the focus went). NotShown when
+// the input line holds more, or fewer than before (something else changed
+// it), when it stays short for kStrokeTimeoutMs, or does not answer.
 ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, std::size_t before,
                                                std::size_t after) {
     const std::uint64_t deadline = platform_.tickMilliseconds() + kStrokeTimeoutMs;
@@ -156,9 +160,9 @@ ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, 
         // Most strokes show at the first or second look; a stroke that has
         // not is where the focus may have moved on.
         if (polls >= 1 && !stillInInputLine(client, input)) return Wait::Moved;
-        if (!length) return stillInInputLine(client, input) ? Wait::NoAnswer : Wait::Moved;
-        if (*length > after || *length < before) return Wait::Overrun;
-        if (platform_.tickMilliseconds() >= deadline) return Wait::TimedOut;
+        if (!length) return stillInInputLine(client, input) ? Wait::NotShown : Wait::Moved;
+        if (*length > after || *length < before) return Wait::NotShown;
+        if (platform_.tickMilliseconds() >= deadline) return Wait::NotShown;
         if (polls >= kImmediatePolls) platform_.waitForMessages(1);
     }
 }

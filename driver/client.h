@@ -161,10 +161,11 @@ public:
     TypeResult typeText(WindowId client, std::u16string_view text);
 
 private:
-    enum class Wait { Shown, Moved, Overrun, TimedOut, NoAnswer };
+    enum class Wait { Shown, Moved, NotShown };
 
     TypeResult typeInStep(WindowId client, WindowId input, std::u16string_view line);
     TypeResult enter(WindowId client, WindowId input);
+    bool sendWhole(const Stroke& stroke);
     bool stillInInputLine(WindowId client, WindowId input);
     Wait waitForLength(WindowId client, WindowId input, std::size_t before, std::size_t after);
     void cleanUp(WindowId input);
