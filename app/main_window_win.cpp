@@ -65,12 +65,13 @@ std::u16string_view messageFor(qv::TypeResult result) {
     switch (result) {
     case qv::TypeResult::Done:
     case qv::TypeResult::Unconfirmed:  // the exact line was entered; the client was slow to take it
-    case qv::TypeResult::Refused:      // reported as an error
         return {};
     case qv::TypeResult::Draft: return kMsgDraft;
     case qv::TypeResult::FocusLost: return kMsgFocusLost;
     case qv::TypeResult::NotWhole: return kMsgNotWhole;
     case qv::TypeResult::NoAnswer: return kMsgNotActivated;
+    case qv::TypeResult::Refused: return kMsgKeysRefused;
+    case qv::TypeResult::NotInputLine: return kMsgClickInputLine;
     }
     return {};
 }
@@ -80,9 +81,12 @@ std::u16string_view messageFor(qv::TypeResult result) {
 MainWindow::MainWindow(ui::Application& app)
     : ui::Form(app, kMainWindow), platform_([&app] { app.processMessages(); }), driver_(platform_) {}
 
+// Also in the hint bar: the box may open behind the client, which took the
+// front with our keystrokes, and the bar shows what happened all the same.
 void MainWindow::tell(std::u16string_view message) {
+    control("hint_bar").setText(message);
     platform_.beep();
-    app().messageBox(message, u"Information", MB_OK | MB_ICONINFORMATION);
+    app().messageBox(*this, message, u"Information", MB_OK | MB_ICONINFORMATION);
 }
 
 // ---------------------------------------------------------------- commands
@@ -91,36 +95,38 @@ void MainWindow::run(const Command& command) {
     // A command is already under way: this click is not one more.
     if (commandRunning_) return;
 
-    qv::TypeResult result = qv::TypeResult::Done;
     std::u16string_view message;
     {
         const CommandGuard guard(commandRunning_);
-        const qv::WindowId client = driver_.findClient();
-        if (client == 0) {
-            message = kMsgStartClientFirst;
-        } else {
-            driver_.activate(client);
-            // Keystrokes go only to the client: wait until it is in front
-            // with the focus in one of its windows.
-            if (!driver_.waitUntilForeground(client)) {
-                message = kMsgNotActivated;
-            } else {
-                const qv::SecretText line =
-                    composeCommand(command, [this](std::string_view name) { return fieldText(control(name)); });
-                result = driver_.typeLine(client, line.view());
-                message = messageFor(result);
-            }
-        }
+        message = type(command);
     }
     // Our windows take input again; the message box (modal) or the end of
     // the program follows with no message processed in between.
-    if (result == qv::TypeResult::Refused)
-        throw ui::Error("Windows did not accept the keystrokes; the command was not typed to the end");
     if (!message.empty()) {
         tell(message);
         return;
     }
     close();
+}
+
+// Each step either leads to the next or says why nothing (more) was typed.
+std::u16string_view MainWindow::type(const Command& command) {
+    const qv::WindowId client = driver_.findClient();
+    if (client == 0) return kMsgStartClientFirst;
+    // Windows drops keys sent into a program of a higher integrity level.
+    if (driver_.runsHigher(client)) return kMsgClientElevated;
+    // Enter pressed a focused button on its way down and may still be held:
+    // held past the repeat delay, it would be repeated into the client mid
+    // line; a held Shift or Ctrl would change the keys. Looked at before the
+    // client is in front, while the keys are still ours to see.
+    if (!driver_.waitForKeysUp()) return kMsgLetGoOfKeys;
+    driver_.activate(client);
+    // Keystrokes go only to the client: wait until it is in front with the
+    // focus in one of its windows.
+    if (!driver_.waitUntilForeground(client)) return kMsgNotActivated;
+    const qv::SecretText line =
+        composeCommand(command, [this](std::string_view name) { return fieldText(control(name)); });
+    return messageFor(driver_.typeLine(client, line.view()));
 }
 
 // ---------------------------------------------------------------- memo option lists

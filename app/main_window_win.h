@@ -26,7 +26,10 @@ private:
     // Locates the client, brings it to the front, types the command and
     // closes the window; or tells the user why not and stays.
     void run(const Command& command);
-    // Beeps and shows the message in a modal box.
+    // The steps of run while our windows take no input: the message to show,
+    // or nothing once the line was entered.
+    std::u16string_view type(const Command& command);
+    // Shows the message in the hint bar, beeps and shows it in a modal box.
     void tell(std::u16string_view message);
     void fillMemoLists();
     void refillMemoValues();

@@ -15,5 +15,14 @@ inline constexpr std::u16string_view kMsgFocusLost = u"Η ΠΛΗΚΤΡΟΛΟΓΗ
 inline constexpr std::u16string_view kMsgDraft = u"Η ΓΡΑΜΜΗ ΕΙΣΑΓΩΓΗΣ ΤΟΥ mIRC ΔΕΝ ΕΙΝΑΙ ΚΕΝΗ";
 // The line did not arrive whole in the client's input line: it was removed, not sent.
 inline constexpr std::u16string_view kMsgNotWhole = u"Η ΕΝΤΟΛΗ ΔΕΝ ΕΦΤΑΣΕ ΑΚΕΡΑΙΑ ΣΤΟ mIRC ΚΑΙ ΔΕΝ ΣΤΑΛΘΗΚΕ";
+// The client's focus is not in its input line (its nick list, say): nothing was typed.
+inline constexpr std::u16string_view kMsgClickInputLine = u"ΚΑΝΤΕ ΚΛΙΚ ΣΤΗ ΓΡΑΜΜΗ ΕΙΣΑΓΩΓΗΣ ΤΟΥ mIRC ΚΑΙ ΔΟΚΙΜΑΣΤΕ ΞΑΝΑ";
+// The client runs as administrator and we do not: Windows would drop our keys.
+inline constexpr std::u16string_view kMsgClientElevated =
+    u"ΤΟ mIRC ΤΡΕΧΕΙ ΩΣ ΔΙΑΧΕΙΡΙΣΤΗΣ\u00B7 ΞΕΚΙΝΗΣΤΕ ΚΑΙ ΤΟ Quorvane ΩΣ ΔΙΑΧΕΙΡΙΣΤΗΣ";
+// Keys the user held down were not let go in time: nothing was typed.
+inline constexpr std::u16string_view kMsgLetGoOfKeys = u"ΑΦΗΣΤΕ ΤΑ ΠΛΗΚΤΡΑ ΚΑΙ ΔΟΚΙΜΑΣΤΕ ΞΑΝΑ";
+// Windows did not take the keystrokes: nothing was entered.
+inline constexpr std::u16string_view kMsgKeysRefused = u"ΤΑ WINDOWS ΔΕΝ ΔΕΧΤΗΚΑΝ ΤΑ ΠΛΗΚΤΡΑ ΚΑΙ Η ΕΝΤΟΛΗ ΔΕΝ ΣΤΑΛΘΗΚΕ";
 
 }  // namespace app

@@ -41,12 +41,33 @@ WindowId ClientDriver::findClient() {
     return 0;
 }
 
-void ClientDriver::activate(WindowId window) {
-    if (platform_.isIconic(window)) {
-        platform_.restore(window);
-    } else {
-        platform_.bringToTop(window);
+bool ClientDriver::runsHigher(WindowId client) {
+    const std::optional<std::uint32_t> theirs = platform_.integrityLevel(client);
+    const std::optional<std::uint32_t> ours = platform_.integrityLevel(0);
+    return theirs && ours && *theirs > *ours;
+}
+
+bool ClientDriver::waitForKeysUp() {
+    const std::uint64_t deadline = platform_.tickMilliseconds() + kKeysUpTimeoutMs;
+    for (;;) {
+        platform_.processMessages();
+        if (std::none_of(kKeysToLetGo.begin(), kKeysToLetGo.end(), [&](std::uint16_t vk) { return platform_.keyDown(vk); }))
+            return true;
+        const std::uint64_t now = platform_.tickMilliseconds();
+        if (now >= deadline) return false;
+        platform_.waitForMessages(static_cast<unsigned>(std::min<std::uint64_t>(deadline - now, 10)));
     }
+}
+
+// Only our own thread can bring the client forward: right after the user's
+// click our process holds the foreground right, the client's does not. A
+// request carried out by the client's own thread (a restore it is asked to
+// do) would only activate it inside its own thread, and Windows would flash
+// its taskbar button instead.
+void ClientDriver::activate(WindowId window) {
+    platform_.allowForeground(window);
+    if (platform_.isIconic(window)) platform_.restore(window);
+    platform_.setForeground(window);
 }
 
 bool ClientDriver::waitUntilForeground(WindowId window) {
@@ -64,10 +85,8 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
 
 TypeResult ClientDriver::typeLine(WindowId client, std::u16string_view line) {
     const WindowId input = platform_.focusedChild(client);
-    if (input != 0 && isInputLineClass(platform_.className(input))) return typeInStep(client, input, line);
-    // An input line we cannot read: typed with the foreground checks alone.
-    const TypeResult result = typeText(client, line);
-    return result == TypeResult::Done ? typeKeyText(client, "\r") : result;
+    if (input == 0 || !isInputLineClass(platform_.className(input))) return TypeResult::NotInputLine;
+    return typeInStep(client, input, line);
 }
 
 TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16string_view line) {
@@ -133,7 +152,7 @@ TypeResult ClientDriver::enter(WindowId client, WindowId input) {
 bool ClientDriver::sendWhole(const Stroke& stroke) {
     const std::size_t inserted = platform_.send(stroke);
     if (inserted == stroke.size()) return true;
-    releaseHeldKeys({Stroke(stroke.begin(), stroke.begin() + static_cast<std::ptrdiff_t>(inserted))}, 1);
+    releaseHeldKeys(Stroke(stroke.begin(), stroke.begin() + static_cast<std::ptrdiff_t>(inserted)));
     return false;
 }
 
@@ -197,52 +216,18 @@ void ClientDriver::cleanUp(WindowId input) {
     }
 }
 
-// ---------------------------------------------------------------- typing with the foreground checks alone
-
-TypeResult ClientDriver::typeKeyText(WindowId client, std::string_view keyText) {
-    const std::vector<Stroke> strokes = planKeyText(keyText, platform_.layoutOf(client));
-    return typeStrokes(client, strokes);
-}
-
-TypeResult ClientDriver::typeText(WindowId client, std::u16string_view text) {
-    const std::vector<Stroke> strokes = planCharacters(text, platform_.layoutOf(client));
-    return typeStrokes(client, strokes);
-}
-
-TypeResult ClientDriver::typeStrokes(WindowId client, const std::vector<Stroke>& strokes) {
-    for (std::size_t i = 0; i < strokes.size(); ++i) {
-        if (platform_.foregroundWindow() != client) {
-            releaseHeldKeys(strokes, i);
-            return TypeResult::FocusLost;
-        }
-        const std::size_t inserted = platform_.send(strokes[i]);
-        if (inserted != strokes[i].size()) {
-            // Lift whatever went down before Windows stopped taking events.
-            Stroke partial(strokes[i].begin(), strokes[i].begin() + static_cast<std::ptrdiff_t>(inserted));
-            std::vector<Stroke> sent(strokes.begin(), strokes.begin() + static_cast<std::ptrdiff_t>(i));
-            sent.push_back(std::move(partial));
-            releaseHeldKeys(sent, sent.size());
-            return TypeResult::Refused;
-        }
-        platform_.processMessages();
-    }
-    return TypeResult::Done;
-}
-
 // Sends a key-up for every key, and every Unicode character event, that the
-// first `sent` strokes left down. Key-ups type nothing, so they are safe to
-// send whichever window has the focus.
-void ClientDriver::releaseHeldKeys(const std::vector<Stroke>& strokes, std::size_t sent) {
+// events sent left down. Key-ups type nothing, so they are safe to send
+// whichever window has the focus.
+void ClientDriver::releaseHeldKeys(const Stroke& sent) {
     // The events may carry a password's characters.
     Stroke held;
-    for (std::size_t i = 0; i < sent && i < strokes.size(); ++i) {
-        for (const KeyEvent& e : strokes[i]) {
-            auto same = [&](const KeyEvent& h) {
-                return h.kind == e.kind && (e.kind == KeyEvent::Kind::Key ? h.vk == e.vk : h.scan == e.scan);
-            };
-            held.erase(std::remove_if(held.begin(), held.end(), same), held.end());
-            if (!e.up) held.push_back(e);
-        }
+    for (const KeyEvent& e : sent) {
+        auto same = [&](const KeyEvent& h) {
+            return h.kind == e.kind && (e.kind == KeyEvent::Kind::Key ? h.vk == e.vk : h.scan == e.scan);
+        };
+        held.erase(std::remove_if(held.begin(), held.end(), same), held.end());
+        if (!e.up) held.push_back(e);
     }
     if (held.empty()) return;
     Stroke release;

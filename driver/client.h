@@ -52,6 +52,15 @@ inline constexpr unsigned kSettleMs = 200;
 inline constexpr unsigned kCleanUpTimeoutMs = 10000;
 // Any one message to the client's windows (the real platform's time limit).
 inline constexpr unsigned kMessageTimeoutMs = 500;
+// The keys the user still holds being let go, before the client is brought
+// to the front.
+inline constexpr unsigned kKeysUpTimeoutMs = 2000;
+
+// The keys that must be up before anything is typed (Windows values): Enter
+// and Space, which press a focused button on their way down and would be
+// repeated into the client if held; Shift, Ctrl and Alt, which would change
+// the keys we send; and the Windows keys.
+inline constexpr std::array<std::uint16_t, 7> kKeysToLetGo = {0x0D, 0x20, 0x10, 0x11, 0x12, 0x5B, 0x5C};
 
 // True when the class is one of kInputLineClasses.
 bool isInputLineClass(std::u16string_view className);
@@ -63,10 +72,23 @@ public:
     // Top-level window of the class, or 0.
     virtual WindowId findWindow(std::u16string_view className) = 0;
     virtual bool isIconic(WindowId window) = 0;
-    // Neither waits for the window's thread: a client that has stopped
-    // answering cannot hang us.
-    virtual void restore(WindowId window) = 0;      // ShowWindowAsync(SW_RESTORE)
-    virtual void bringToTop(WindowId window) = 0;   // SetWindowPos(HWND_TOP, SWP_ASYNCWINDOWPOS)
+    // None of the three waits for the window's thread: a client that has
+    // stopped answering cannot hang us.
+    //
+    // Asks the window's own thread to restore it (ShowWindowAsync). Carried
+    // out by that thread, which holds no right to the foreground, it brings
+    // nothing to the front by itself.
+    virtual void restore(WindowId window) = 0;
+    // Lends the window's process the right to take the foreground
+    // (AllowSetForegroundWindow), so that the client can move its own focus
+    // and windows about once it is in front.
+    virtual void allowForeground(WindowId window) = 0;
+    // Makes the window the foreground window from our own thread
+    // (SetForegroundWindow): only a process that holds the right may, which
+    // ours does right after the user's click. The change of the foreground
+    // queue is immediate; the window's thread activates it when it next
+    // reads its messages.
+    virtual void setForeground(WindowId window) = 0;
     virtual WindowId foregroundWindow() = 0;
     // The window that has the keyboard focus in the thread of `window`, when
     // it is a descendant of `window`; else 0 (a newly activated window may
@@ -83,6 +105,12 @@ public:
     virtual std::u16string className(WindowId window) = 0;
     // Whether the window still exists (IsWindow).
     virtual bool exists(WindowId window) = 0;
+    // The integrity level (a mandatory label's RID, e.g. 0x2000 medium,
+    // 0x3000 high) of the process that owns the window, or of our own
+    // process for 0; nothing when it cannot be read.
+    virtual std::optional<std::uint32_t> integrityLevel(WindowId window) = 0;
+    // Whether the key is down now (GetAsyncKeyState).
+    virtual bool keyDown(std::uint16_t vk) = 0;
     // The keyboard layout of the thread that owns the window: the one the
     // client reads its keys with.
     virtual const KeyboardLayout& layoutOf(WindowId window) = 0;
@@ -113,6 +141,7 @@ enum class TypeResult {
     NotWhole,     // the line did not arrive whole in the input line; nothing was entered
     NoAnswer,     // the client did not answer: nothing was typed
     Refused,      // Windows did not take all the events of a stroke; nothing was entered
+    NotInputLine, // the client's focus is in a window that is not an input line we can read: nothing was typed
 };
 
 class ClientDriver {
@@ -127,7 +156,18 @@ public:
     // kClientWindowClasses, or 0 when the client is not running.
     WindowId findClient();
 
-    // Restores a minimized window, otherwise brings it to the top.
+    // True when the client runs at a higher integrity level than we do (as
+    // administrator, we not): Windows would drop our keystrokes into it
+    // (UIPI), on some builds without a sign. A level that cannot be read is
+    // no reason to refuse.
+    bool runsHigher(WindowId client);
+
+    // Processes messages until none of kKeysToLetGo is down, for at most
+    // kKeysUpTimeoutMs; true when all are up.
+    bool waitForKeysUp();
+
+    // Brings the window to the front from our own thread, restoring it first
+    // when it is minimized.
     void activate(WindowId window);
 
     // Processes messages until the window is the foreground window and has
@@ -135,30 +175,19 @@ public:
     // kActivationTimeoutMs; true when it is.
     bool waitUntilForeground(WindowId window);
 
-    // Types a command line into the client and enters it, once the client is
-    // in front (waitUntilForeground).
+    // Types a command line into the client's input line and enters it, once
+    // the client is in front (waitUntilForeground).
     //
-    // When the focused window is an input line the driver can read
-    // (kInputLineClasses): nothing is typed onto a draft; each stroke waits
-    // until the input line shows it; before each stroke the client must be
-    // in front with the focus in that same input line; Enter goes only when
-    // the input line holds exactly typedText(line); then the driver waits for
-    // the input line to empty. When the line cannot be finished, what was
-    // typed is removed from the input line (by messages) before returning.
-    //
-    // When the focused window is of another class, the line is typed and
-    // entered with the foreground check before each stroke only.
+    // The focused window must be an input line the driver can read
+    // (kInputLineClasses), else nothing is typed (NotInputLine): nothing
+    // could prove the line there. Nothing is typed onto a draft; each stroke
+    // waits until the input line shows it; before each stroke the client
+    // must be in front with the focus in that same input line; Enter goes
+    // only when the input line holds exactly typedText(line); then the
+    // driver waits for the input line to empty. When the line cannot be
+    // finished, what was typed is removed from the input line (by messages)
+    // before returning. No key is left down.
     TypeResult typeLine(WindowId client, std::u16string_view line);
-
-    // Types a key text into the client. Before every stroke the client must
-    // still be the foreground window, else typing stops there. Messages are
-    // processed after every stroke. Modifiers the text pressed are released
-    // at the end, and also when typing stops early.
-    TypeResult typeKeyText(WindowId client, std::string_view keyText);
-
-    // Types the characters of a field text into the client, with the same
-    // checks as typeKeyText.
-    TypeResult typeText(WindowId client, std::u16string_view text);
 
 private:
     enum class Wait { Shown, Moved, NotShown };
@@ -169,8 +198,7 @@ private:
     bool stillInInputLine(WindowId client, WindowId input);
     Wait waitForLength(WindowId client, WindowId input, std::size_t before, std::size_t after);
     void cleanUp(WindowId input);
-    TypeResult typeStrokes(WindowId client, const std::vector<Stroke>& strokes);
-    void releaseHeldKeys(const std::vector<Stroke>& strokes, std::size_t sent);
+    void releaseHeldKeys(const Stroke& sent);
 
     ClientPlatform& platform_;
 };

@@ -2,6 +2,8 @@
 // client's input line from outside, and SendInput.
 #include "driver/client_win.h"
 
+#include <imm.h>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,16 @@ namespace qv {
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16");
 
 // ---------------------------------------------------------------- the client's keyboard layout
+
+void Win32KeyboardLayout::use(HKL layout) {
+    layout_ = layout;
+    // The input methods of Windows 8 and later for these languages are text
+    // services whose layout handle is the plain language, which ImmIsIME
+    // does not always report; a keyboard of these languages is taken for one.
+    const WORD language = PRIMARYLANGID(LOWORD(reinterpret_cast<UINT_PTR>(layout)));
+    composes_ = ImmIsIME(layout) != FALSE || language == LANG_CHINESE || language == LANG_JAPANESE ||
+                language == LANG_KOREAN;
+}
 
 std::int16_t Win32KeyboardLayout::vkKeyScan(char16_t ch) const {
     return static_cast<std::int16_t>(VkKeyScanExW(static_cast<wchar_t>(ch), layout_));
@@ -20,25 +32,14 @@ std::uint16_t Win32KeyboardLayout::scanCode(std::uint16_t vk) const {
 }
 
 KeyOutput Win32KeyboardLayout::keyOutput(std::uint16_t vk, bool shift, bool capsLock) const {
-    BYTE state[256] = {};
-    if (shift) state[VK_SHIFT] = 0x80;
-    if (capsLock) state[VK_CAPITAL] = 0x01;  // the toggle bit
-    wchar_t out[8];
+    return keyOutputOf(*this, vk, shift, capsLock);
+}
+
+int Win32KeyboardLayout::call(std::uint16_t vk, const std::uint8_t (&state)[256], char16_t* out, int capacity) const {
     // Flag 4: leave the layout's dead-key state alone (Windows 10 1607 on).
     constexpr UINT kKeepState = 4;
     const UINT scan = MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, layout_);
-    const int n = ToUnicodeEx(vk, scan, state, out, 8, kKeepState, layout_);
-    if (n == 1) return KeyOutput{KeyOutput::Kind::Character, static_cast<char16_t>(out[0])};
-    if (n >= 0) return KeyOutput{};
-    // Where the flag is not known, the dead key is now pending in our
-    // thread's keyboard state and would change the next character our own
-    // windows are typed: a space completes it. A few tries at most (a space
-    // that is itself dead would need a second).
-    const BYTE noKeys[256] = {};
-    const UINT spaceScan = MapVirtualKeyExW(VK_SPACE, MAPVK_VK_TO_VSC, layout_);
-    for (int i = 0; i < 4 && ToUnicodeEx(VK_SPACE, spaceScan, noKeys, out, 8, kKeepState, layout_) < 0; ++i) {
-    }
-    return KeyOutput{KeyOutput::Kind::Dead, 0};
+    return ToUnicodeEx(vk, scan, state, reinterpret_cast<wchar_t*>(out), capacity, kKeepState, layout_);
 }
 
 char16_t Win32KeyboardLayout::ansiChar(std::uint8_t byte) const {
@@ -57,14 +58,22 @@ WindowId Win32ClientPlatform::findWindow(std::u16string_view className) {
 
 bool Win32ClientPlatform::isIconic(WindowId window) { return IsIconic(toHwnd(window)) != FALSE; }
 
-// ShowWindow and BringWindowToTop wait for the window's thread to carry the
-// request out: a client that has stopped answering would hang us with it.
-// The asynchronous forms post the request and return.
+// ShowWindow waits for the window's thread to carry the request out: a
+// client that has stopped answering would hang us with it. ShowWindowAsync
+// posts the request and returns.
 void Win32ClientPlatform::restore(WindowId window) { ShowWindowAsync(toHwnd(window), SW_RESTORE); }
 
-void Win32ClientPlatform::bringToTop(WindowId window) {
-    SetWindowPos(toHwnd(window), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
+void Win32ClientPlatform::allowForeground(WindowId window) {
+    DWORD pid = 0;
+    if (GetWindowThreadProcessId(toHwnd(window), &pid) && pid) AllowSetForegroundWindow(pid);
 }
+
+// SetForegroundWindow on another thread's window makes that thread's input
+// queue the foreground queue at once and asks the thread, asynchronously, to
+// activate the window: it does not wait for a client that has stopped
+// answering. GetForegroundWindow may not show the change yet when it returns,
+// which is what waitUntilForeground is for.
+void Win32ClientPlatform::setForeground(WindowId window) { SetForegroundWindow(toHwnd(window)); }
 
 WindowId Win32ClientPlatform::foregroundWindow() { return toWindowId(GetForegroundWindow()); }
 
@@ -103,6 +112,42 @@ std::u16string Win32ClientPlatform::className(WindowId window) {
 }
 
 bool Win32ClientPlatform::exists(WindowId window) { return IsWindow(toHwnd(window)) != FALSE; }
+
+namespace {
+
+// The RID of the process token's mandatory label.
+std::optional<std::uint32_t> integrityOfProcess(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
+    std::optional<std::uint32_t> level;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    if (size && GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+        const PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
+        const UCHAR count = *GetSidSubAuthorityCount(sid);
+        if (count > 0) level = *GetSidSubAuthority(sid, count - 1u);
+    }
+    CloseHandle(token);
+    return level;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> Win32ClientPlatform::integrityLevel(WindowId window) {
+    if (window == 0) return integrityOfProcess(GetCurrentProcess());
+    DWORD pid = 0;
+    if (!GetWindowThreadProcessId(toHwnd(window), &pid) || !pid) return std::nullopt;
+    // The limited query right is what a process of a lower level is granted
+    // on one of a higher level.
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return std::nullopt;
+    const std::optional<std::uint32_t> level = integrityOfProcess(process);
+    CloseHandle(process);
+    return level;
+}
+
+bool Win32ClientPlatform::keyDown(std::uint16_t vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
 const KeyboardLayout& Win32ClientPlatform::layoutOf(WindowId window) {
     // The client reads its keys with the input language of its own thread,
@@ -156,20 +201,13 @@ std::size_t Win32ClientPlatform::send(const Stroke& events) {
     if (events.empty()) return 0;
     // The events may carry a password's characters: the array is wiped when freed.
     std::vector<INPUT, WipingAllocator<INPUT>> inputs(events.size());
+    static_assert(kKeyEventKeyUp == KEYEVENTF_KEYUP && kKeyEventUnicode == KEYEVENTF_UNICODE);
     for (std::size_t i = 0; i < events.size(); ++i) {
-        const KeyEvent& e = events[i];
-        KEYBDINPUT& k = inputs[i].ki;
+        const InputRecord r = inputRecordOf(events[i]);
         inputs[i].type = INPUT_KEYBOARD;
-        if (e.kind == KeyEvent::Kind::Unicode) {
-            k.wVk = 0;
-            k.wScan = e.scan;
-            k.dwFlags = KEYEVENTF_UNICODE;
-        } else {
-            k.wVk = e.vk;
-            k.wScan = e.scan;
-            k.dwFlags = 0;
-        }
-        if (e.up) k.dwFlags |= KEYEVENTF_KEYUP;
+        inputs[i].ki.wVk = r.vk;
+        inputs[i].ki.wScan = r.scan;
+        inputs[i].ki.dwFlags = r.flags;
     }
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }

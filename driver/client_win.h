@@ -10,17 +10,21 @@
 namespace qv {
 
 // A keyboard layout of Windows (an HKL): the client's, not necessarily ours.
-class Win32KeyboardLayout final : public KeyboardLayout {
+class Win32KeyboardLayout final : public KeyboardLayout, private ToUnicodeCall {
 public:
-    void use(HKL layout) { layout_ = layout; }
+    void use(HKL layout);
 
     std::int16_t vkKeyScan(char16_t ch) const override;
     std::uint16_t scanCode(std::uint16_t vk) const override;
     KeyOutput keyOutput(std::uint16_t vk, bool shift, bool capsLock) const override;
     char16_t ansiChar(std::uint8_t byte) const override;
+    bool composes() const override { return composes_; }
 
 private:
+    int call(std::uint16_t vk, const std::uint8_t (&state)[256], char16_t* out, int capacity) const override;
+
     HKL layout_ = nullptr;
+    bool composes_ = false;
 };
 
 class Win32ClientPlatform final : public ClientPlatform {
@@ -33,12 +37,15 @@ public:
     WindowId findWindow(std::u16string_view className) override;
     bool isIconic(WindowId window) override;
     void restore(WindowId window) override;
-    void bringToTop(WindowId window) override;
+    void allowForeground(WindowId window) override;
+    void setForeground(WindowId window) override;
     WindowId foregroundWindow() override;
     WindowId focusedChild(WindowId window) override;
     Front front() override;
     std::u16string className(WindowId window) override;
     bool exists(WindowId window) override;
+    std::optional<std::uint32_t> integrityLevel(WindowId window) override;
+    bool keyDown(std::uint16_t vk) override;
     const KeyboardLayout& layoutOf(WindowId window) override;
     std::optional<std::size_t> textLength(WindowId edit) override;
     bool readText(WindowId edit, SecretText& text) override;

@@ -46,7 +46,7 @@ struct CharKey {
 // key whose character Caps Lock changes: letters, and on some layouts the
 // digit row too.
 CharKey keyForChar(char16_t ch, const KeyboardLayout& layout) {
-    if (ch < 0x20 || ch == 0x7F || isSurrogate(ch)) return {};
+    if (ch < 0x20 || ch == 0x7F || isSurrogate(ch) || layout.composes()) return {};
     const std::int16_t scan = layout.vkKeyScan(ch);
     if (scan == -1) return {};
     const auto vk = static_cast<std::uint16_t>(static_cast<std::uint16_t>(scan) & 0xFF);
@@ -173,6 +173,37 @@ SecretText typedText(std::u16string_view text) {
     }
     secureWipe(ch, sizeof ch);
     return typed;
+}
+
+KeyOutput keyOutputOf(const ToUnicodeCall& toUnicode, std::uint16_t vk, bool shift, bool capsLock) {
+    std::uint8_t state[256] = {};
+    if (shift) state[kVkShift] = kKeyStateDown;
+    if (capsLock) state[kVkCapital] = kKeyStateToggled;
+    char16_t out[8] = {};
+    const int n = toUnicode.call(vk, state, out, 8);
+    if (n == 1) return KeyOutput{KeyOutput::Kind::Character, out[0]};
+    if (n >= 0) return KeyOutput{};
+    // Where the system cannot leave the dead-key state alone, the accent is
+    // now pending in our thread's keyboard state: a space completes it (a
+    // space that is itself dead would need a second).
+    constexpr std::uint16_t kVkSpace = 0x20;
+    const std::uint8_t noKeys[256] = {};
+    for (int i = 0; i < 4 && toUnicode.call(kVkSpace, noKeys, out, 8) < 0; ++i) {
+    }
+    return KeyOutput{KeyOutput::Kind::Dead, 0};
+}
+
+InputRecord inputRecordOf(const KeyEvent& event) {
+    InputRecord r;
+    if (event.kind == KeyEvent::Kind::Unicode) {
+        r.scan = event.scan;
+        r.flags = kKeyEventUnicode;
+    } else {
+        r.vk = event.vk;
+        r.scan = event.scan;
+    }
+    if (event.up) r.flags |= kKeyEventKeyUp;
+    return r;
 }
 
 }  // namespace qv

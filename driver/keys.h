@@ -76,7 +76,50 @@ public:
     virtual KeyOutput keyOutput(std::uint16_t vk, bool shift, bool capsLock) const = 0;
     // The character a byte of a key text stands for (the ANSI code page).
     virtual char16_t ansiChar(std::uint8_t byte) const = 0;
+    // True for an input method (Chinese, Japanese, Korean): it composes
+    // what keys type, so a key's character cannot be known in advance, and
+    // every character goes as a Unicode character event.
+    virtual bool composes() const { return false; }
 };
+
+// Virtual keys of the keyboard state array (Windows values).
+inline constexpr std::uint16_t kVkCapital = 0x14;
+// The bits of a key in a keyboard state array: down, and toggled on.
+inline constexpr std::uint8_t kKeyStateDown = 0x80;
+inline constexpr std::uint8_t kKeyStateToggled = 0x01;
+
+// The bare question to a layout of what a key types (ToUnicodeEx with the
+// layout's own scan code of the key, leaving the layout's dead-key state
+// alone where the system can): the key state array goes in, up to
+// `capacity` UTF-16 units come out, and the answer is ToUnicodeEx's: the
+// number of units, 0 for none, negative for a dead key.
+class ToUnicodeCall {
+public:
+    virtual ~ToUnicodeCall() = default;
+    virtual int call(std::uint16_t vk, const std::uint8_t (&state)[256], char16_t* out, int capacity) const = 0;
+};
+
+// What the key types with Shift down or not and Caps Lock on or off, asked
+// of the call: Shift is down (kKeyStateDown on kVkShift), Caps Lock toggled
+// on (kKeyStateToggled on kVkCapital), nothing else pressed. Exactly one
+// unit is a character; a negative answer a dead key, whose accent is then
+// taken out of the layout's state again by asking for Space until the
+// answer is not dead (a few times at most), so it cannot change the next
+// character typed in our own windows; anything else is nothing.
+KeyOutput keyOutputOf(const ToUnicodeCall& toUnicode, std::uint16_t vk, bool shift, bool capsLock);
+
+// One event as SendInput takes it: the virtual key, the scan code (or the
+// UTF-16 unit of a Unicode event) and the KEYEVENTF_ flags.
+struct InputRecord {
+    std::uint16_t vk = 0;
+    std::uint16_t scan = 0;
+    std::uint32_t flags = 0;
+
+    bool operator==(const InputRecord&) const = default;
+};
+inline constexpr std::uint32_t kKeyEventKeyUp = 0x0002;    // KEYEVENTF_KEYUP
+inline constexpr std::uint32_t kKeyEventUnicode = 0x0004;  // KEYEVENTF_UNICODE
+InputRecord inputRecordOf(const KeyEvent& event);
 
 // Plans a key text. Every byte gives one stroke. When the text ends with a
 // modifier still down that it pressed, a final stroke releases it, so no key

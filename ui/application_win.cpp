@@ -12,6 +12,22 @@ constexpr wchar_t kAppClass[] = L"TApplication";
 constexpr UINT kReleaseForm = WM_APP + 1;
 // Posted to the application window: give the activation to the main form.
 constexpr UINT kActivateMain = WM_APP + 2;
+// Fires once a message box's own loop runs, its window shown.
+constexpr UINT_PTR kBoxShownTimer = 1;
+
+void flashTaskbarButton(HWND hwnd, DWORD flags) {
+    FLASHWINFO info{};
+    info.cbSize = sizeof info;
+    info.hwnd = hwnd;
+    info.dwFlags = flags;
+    FlashWindowEx(&info);
+}
+
+bool weAreInFront() {
+    DWORD pid = 0;
+    const HWND front = GetForegroundWindow();
+    return front && GetWindowThreadProcessId(front, &pid) && pid == GetCurrentProcessId();
+}
 
 }  // namespace
 
@@ -204,6 +220,15 @@ int Application::messageBox(std::u16string_view text, std::u16string_view captio
     return MessageBoxW(nullptr, wide(t), wide(c), flags | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
+int Application::messageBox(const Form& owner, std::u16string_view text, std::u16string_view caption, UINT flags) {
+    const std::u16string t(text), c(caption);
+    SetTimer(handle_, kBoxShownTimer, USER_TIMER_MINIMUM, nullptr);
+    const int result = MessageBoxW(owner.hwnd(), wide(t), wide(c), flags | MB_APPLMODAL | MB_SETFOREGROUND);
+    KillTimer(handle_, kBoxShownTimer);
+    flashTaskbarButton(handle_, FLASHW_STOP);
+    return result;
+}
+
 void Application::showError(std::u16string_view message) {
     messageBox(withFullStop(std::u16string(message)), title_, MB_OK | MB_ICONERROR);
 }
@@ -258,8 +283,15 @@ LRESULT CALLBACK Application::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
                 app->deleteForm(reinterpret_cast<Form*>(lp));
                 return 0;
             case kActivateMain:
-                if (app->mainForm_ && IsWindowVisible(app->mainForm_->hwnd()) && IsWindowEnabled(app->mainForm_->hwnd()))
-                    SetActiveWindow(app->mainForm_->hwnd());
+                // A main form disabled by a box it owns passes it on to the box.
+                if (app->mainForm_ && IsWindowVisible(app->mainForm_->hwnd()))
+                    SetActiveWindow(IsWindowEnabled(app->mainForm_->hwnd()) ? app->mainForm_->hwnd()
+                                                                            : GetLastActivePopup(app->mainForm_->hwnd()));
+                return 0;
+            case WM_TIMER:
+                if (wp != kBoxShownTimer) break;
+                KillTimer(hwnd, kBoxShownTimer);
+                if (!weAreInFront()) flashTaskbarButton(hwnd, FLASHW_TRAY | FLASHW_TIMERNOFG);
                 return 0;
             case WM_SYSCOMMAND:
                 switch (wp & 0xFFF0) {

@@ -56,6 +56,11 @@ public:
     // A task-modal box: the program's other windows take no input until it
     // closes.
     int messageBox(std::u16string_view text, std::u16string_view caption, UINT flags);
+    // A box owned by the form, modal to it. Windows lets a process that did
+    // not receive the last input bring no window to the front, so the box
+    // may open behind another program's window: our taskbar button then
+    // flashes until the box is closed or we are brought forward.
+    int messageBox(const Form& owner, std::u16string_view text, std::u16string_view caption, UINT flags);
 
     HWND handle() const { return handle_; }
     HINSTANCE instance() const { return instance_; }

@@ -1,5 +1,6 @@
 // Field texts of any UTF-16 units (lone surrogates and control characters
-// included): planned with both fake layouts and typed through the driver.
+// included): planned with both fake layouts and typed as a line through the
+// driver into an input line.
 // The input is read as little-endian units; an odd last byte chooses a
 // layout and a point at which the focus is lost or events are refused.
 #include <cstddef>
@@ -14,7 +15,7 @@ namespace {
 
 using namespace qvfuzz;
 
-// A Shift, a key down and up and the Shift up per unit at most.
+// A Shift, a key down and up and the Shift up per unit at most, and Enter.
 std::size_t maxEvents(std::size_t units) { return 6 * units + 3; }
 
 bool isHigh(char16_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
@@ -58,16 +59,18 @@ void typeCharacters(const std::u16string& text, const qv::KeyboardLayout& layout
                     std::size_t refuseAt, const std::vector<KeyEvent>& plan) {
     FuzzPlatform platform(layout, lossAt, refuseAt);
     qv::ClientDriver driver(platform);
-    const qv::TypeResult result = driver.typeText(kClient, text);
+    const qv::TypeResult result = driver.typeLine(kClient, text);
     checkDriverRun(platform, result, maxEvents(text.size()));
-    for (const auto& entry : platform.sent) check(entry.second == kClient, "an event went to another window");
-    const std::u16string typed = typedText(platform.events(), layout);
     const std::u16string expected = expectedTyping(text);
     if (!platform.lost && !platform.refused) {
-        check(platform.events() == plan, "undisturbed, the driver did not send exactly the plan");
-        check(typed == expected, "the events sent do not type the text");
-    } else {
-        check(expected.starts_with(typed), "typing stopped early but what went in is no start of the text");
+        std::vector<KeyEvent> withEnter = plan;
+        for (const Stroke& s : qv::planKeyText("\r", layout)) withEnter.insert(withEnter.end(), s.begin(), s.end());
+        check(platform.events() == withEnter, "undisturbed, the driver did not send exactly the plan and Enter");
+        check(platform.entered == std::vector<std::u16string>{expected}, "the line entered is not the text");
+    }
+    for (const auto& [e, window] : platform.sent) {
+        // After the front is lost only key-ups may go there: never a character.
+        if (window != kClient) check(e.up, "a key-down or a character went to another window");
     }
 }
 

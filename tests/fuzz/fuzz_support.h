@@ -58,17 +58,20 @@ constexpr std::uint16_t kVkShift = 0x10;
 constexpr std::uint16_t kVkControl = 0x11;
 constexpr std::uint16_t kVkMenu = 0x12;
 
-// The client's platform. The foreground moves to another window at the
-// `lossAt`-th foreground check (counting from 0) and stays there; Windows
-// takes only the first `refuseAt` events, refuses the rest of that send, and
-// takes everything again afterwards. Every event is recorded with the window
-// that was in front when it went in.
+// The client's platform: a client whose input line shows every stroke at
+// once. The foreground moves to another window at the `lossAt`-th check of
+// the front (counting from 0) and stays there; Windows takes only the first
+// `refuseAt` events, refuses the rest of that send, and takes everything
+// again afterwards. Every event is recorded with the window that was in
+// front when it went in; the input line holds what the events sent to the
+// client since it was last cleared type, and Enter enters it.
 class FuzzPlatform : public qv::ClientPlatform {
 public:
     FuzzPlatform(const qv::KeyboardLayout& layout, std::size_t lossAt, std::size_t refuseAt)
         : layout_(layout), lossAt_(lossAt), refuseAt_(refuseAt) {}
 
     std::vector<std::pair<KeyEvent, WindowId>> sent;
+    std::vector<std::u16string> entered;
     bool lost = false;
     bool refused = false;
 
@@ -79,20 +82,27 @@ public:
     }
     bool isIconic(WindowId) override { return false; }
     void restore(WindowId) override {}
-    void bringToTop(WindowId) override {}
-    // The client's input line is of a class the driver cannot read: these
-    // targets type with the foreground checks alone.
-    WindowId focusedChild(WindowId window) override { return current() == window ? window + 1 : 0; }
-    Front front() override { return {current(), current() + 1}; }
-    std::u16string className(WindowId) override { return u"Unreadable"; }
-    bool exists(WindowId) override { return true; }
-    std::optional<std::size_t> textLength(WindowId) override { return std::nullopt; }
-    bool readText(WindowId, qv::SecretText&) override { return false; }
-    bool clearText(WindowId) override { return false; }
-    WindowId foregroundWindow() override {
+    void allowForeground(WindowId) override {}
+    void setForeground(WindowId) override {}
+    WindowId focusedChild(WindowId window) override { return window == kClient ? kInput : 0; }
+    Front front() override {
         if (checks_++ == lossAt_) lost = true;
-        return current();
+        return {current(), current() == kClient ? kInput : 0};
     }
+    std::u16string className(WindowId) override { return u"Edit"; }
+    bool exists(WindowId) override { return true; }
+    std::optional<std::uint32_t> integrityLevel(WindowId) override { return std::nullopt; }
+    bool keyDown(std::uint16_t) override { return false; }
+    std::optional<std::size_t> textLength(WindowId) override { return input_.size(); }
+    bool readText(WindowId, qv::SecretText& text) override {
+        text = qv::SecretText(input_);
+        return true;
+    }
+    bool clearText(WindowId) override {
+        input_.clear();
+        return true;
+    }
+    WindowId foregroundWindow() override { return current(); }
     std::size_t send(const Stroke& events) override {
         std::size_t taken = 0;
         for (const KeyEvent& e : events) {
@@ -101,6 +111,7 @@ public:
                 break;
             }
             sent.emplace_back(e, current());
+            if (current() == kClient) take(e);
             ++taken;
         }
         return taken;
@@ -118,13 +129,19 @@ public:
     }
 
 private:
+    static constexpr WindowId kInput = kClient + 1;
+
     WindowId current() const { return lost ? kThief : kClient; }
+    // The input line takes an event as the client would (defined below).
+    void take(const KeyEvent& e);
 
     const qv::KeyboardLayout& layout_;
     std::size_t lossAt_;
     std::size_t refuseAt_;
     std::size_t checks_ = 0;
     std::uint64_t now_ = 0;
+    bool shift_ = false;
+    std::u16string input_;
 };
 
 inline std::vector<KeyEvent> flatten(const std::vector<Stroke>& strokes) {
@@ -196,6 +213,26 @@ inline const KeyCharacters& keyCharactersFor(const qv::KeyboardLayout& layout) {
     return &layout == &germanLayout() ? german : us;
 }
 
+inline void FuzzPlatform::take(const KeyEvent& e) {
+    if (e.kind == KeyEvent::Kind::Unicode) {
+        if (!e.up) input_.push_back(static_cast<char16_t>(e.scan));
+        return;
+    }
+    if (e.vk == kVkShift) {
+        shift_ = !e.up;
+        return;
+    }
+    if (e.up) return;
+    if (e.vk == 0x0D) {
+        entered.push_back(input_);
+        input_.clear();
+        return;
+    }
+    const int ch = keyCharactersFor(layout_).character(e.vk, shift_);
+    check(ch >= 0, "a key event of a line types no character");
+    input_.push_back(static_cast<char16_t>(ch));
+}
+
 // The text that events of a field text type: the units of the Unicode
 // key-downs and the characters of the key-downs under the Shift state of the
 // moment. Field texts never use Ctrl or Alt, and every key types a character.
@@ -238,6 +275,7 @@ inline void checkDriverRun(const FuzzPlatform& platform, qv::TypeResult result, 
     } else {
         check(result == qv::TypeResult::Done, "the driver gave up with nothing wrong");
     }
+    if (result != qv::TypeResult::Done) check(platform.entered.empty(), "a line was entered though typing stopped");
 }
 
 }  // namespace qvfuzz

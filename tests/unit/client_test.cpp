@@ -18,6 +18,7 @@ using qv::WindowId;
 
 constexpr WindowId kClient = 0x1234;
 constexpr WindowId kThief = 0x9999;
+constexpr WindowId kOurs = 0x4242;  // our own main window
 const qvtest::UsLayout us;
 const qvtest::GermanLayout german;
 
@@ -29,13 +30,26 @@ constexpr WindowId kQuery = 0x1236;  // a second input line of the client's (a q
 // was sent. Events handed over wait in a queue until the client reads them
 // (after `readLag` looks at its input line); a character then goes to the
 // window that has the focus at that moment, as in Windows.
+//
+// The foreground follows Windows' rule (see SetForegroundWindow): only a
+// process that holds the right changes it, which ours does while one of its
+// windows is in front or while it received the last input (the user's
+// click); once our keys have gone to the client, it no longer does. A
+// request the client's own thread carries out (a restore it was asked for)
+// changes the foreground only if that thread is already the foreground
+// thread; otherwise Windows flashes the client's taskbar button.
 class FakePlatform : public qv::ClientPlatform {
 public:
     const qv::KeyboardLayout* clientLayout = &us;
     std::map<std::u16string, WindowId> windows{{u"mirc32", kClient}};
     bool iconic = false;
-    bool activates = true;          // activation makes the window foreground
-    WindowId foreground = 0;
+    bool activates = true;          // false: the client never becomes the foreground window
+    WindowId foreground = kOurs;    // the user has just clicked our window
+    bool hadLastInput = true;       // our process received the last input event
+    bool clientMayTakeFront = false;  // AllowSetForegroundWindow for the client's process
+    std::optional<std::uint32_t> ourLevel = 0x2000;     // medium
+    std::optional<std::uint32_t> clientLevel = 0x2000;
+    std::vector<std::uint16_t> held;  // keys the user holds down
     WindowId focus = kInput;        // the client's focused window; 0: the client window itself
     std::map<WindowId, std::u16string> classes{{kInput, u"Edit"}, {kQuery, u"RichEdit20W"}};
     std::map<WindowId, std::u16string> text;  // what each window's text holds
@@ -60,19 +74,26 @@ public:
         return it == windows.end() ? 0 : it->second;
     }
     bool isIconic(WindowId) override { return iconic; }
-    void restore(WindowId w) override {
+    void restore(WindowId) override {
         calls.push_back("restore");
-        if (activates) foreground = w;
+        iconic = false;  // the client's thread restores it, and activates it only inside itself
     }
-    void bringToTop(WindowId w) override {
-        calls.push_back("bringToTop");
-        if (activates) foreground = w;
+    void allowForeground(WindowId w) override {
+        calls.push_back("allow");
+        if (w == kClient) clientMayTakeFront = true;
     }
+    void setForeground(WindowId w) override {
+        calls.push_back("setForeground");
+        if (activates && holdsTheRight()) foreground = w;
+    }
+    bool holdsTheRight() const { return foreground == kOurs || hadLastInput; }
     WindowId foregroundWindow() override { return foreground; }
     WindowId focusedChild(WindowId w) override { return w == kClient ? focus : 0; }
     Front front() override { return {foreground, foreground == kClient ? focus : 0}; }
     std::u16string className(WindowId w) override { return classes[w]; }
     bool exists(WindowId w) override { return w != kInput || !clientClosed; }
+    std::optional<std::uint32_t> integrityLevel(WindowId w) override { return w == 0 ? ourLevel : clientLevel; }
+    bool keyDown(std::uint16_t vk) override { return std::find(held.begin(), held.end(), vk) != held.end(); }
     const qv::KeyboardLayout& layoutOf(WindowId w) override {
         calls.push_back(w == kClient ? "layout of the client" : "layout of another window");
         return *clientLayout;
@@ -107,6 +128,7 @@ public:
         }
         queue.push_back({std::move(taken), foreground});
         mostInFlight = std::max(mostInFlight, queue.size());
+        if (n > 0) hadLastInput = false;  // the client's process receives these
         return n;
     }
     void processMessages() override {
@@ -224,13 +246,35 @@ TEST(Locate, FindsTheOldClassFirstThenTheCurrentOneOrGivesZero) {
     }
 }
 
-TEST(Activate, RestoresAMinimizedClientElseBringsItToTop) {
-    FakePlatform p;
-    qv::ClientDriver d(p);
-    d.activate(kClient);
-    p.iconic = true;
-    d.activate(kClient);
-    EXPECT_EQ(p.calls, (std::vector<std::string>{"bringToTop", "restore"}));
+// Under Wine any process may take the front, so only this model of Windows'
+// rule shows whether the client comes forward at all.
+TEST(Activate, OurOwnCallBringsTheClientForwardWhileWeHoldTheRight) {
+    struct Case {
+        const char* name;
+        bool iconic;
+        bool hadLastInput;
+        WindowId inFront;  // before the click's command
+        bool comesForward;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"behind our window", false, true, kOurs, true, {"allow", "setForeground"}},
+        {"minimized: restored first", true, true, kOurs, true, {"allow", "restore", "setForeground"}},
+        {"another program took the front and the last input meanwhile", false, false, kThief, false,
+         {"allow", "setForeground"}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform p;
+        p.iconic = c.iconic;
+        p.hadLastInput = c.hadLastInput;
+        p.foreground = c.inFront;
+        qv::ClientDriver d(p);
+        d.activate(kClient);
+        EXPECT_EQ(p.calls, c.calls) << c.name;
+        EXPECT_EQ(d.waitUntilForeground(kClient), c.comesForward) << c.name;
+        EXPECT_TRUE(p.clientMayTakeFront) << c.name;
+        EXPECT_FALSE(p.iconic) << c.name;
+    }
 }
 
 TEST(Activate, WaitsOneSecondAtMostForTheForeground) {
@@ -256,77 +300,60 @@ TEST(Activate, WaitsOneSecondAtMostForTheForeground) {
     EXPECT_LT(q.now, 1000u);
 }
 
-TEST(Typing, EmptyTextSendsNothingAndProcessesNoMessages) {
-    FakePlatform p;
-    p.foreground = kClient;
-    qv::ClientDriver d(p);
-    EXPECT_EQ(d.typeKeyText(kClient, ""), TypeResult::Done);
-    EXPECT_EQ(d.typeText(kClient, u""), TypeResult::Done);
-    EXPECT_TRUE(p.sent.empty());
-    EXPECT_EQ(p.messagePumps, 0);
-}
-
-TEST(Typing, ProcessesMessagesAfterEveryByte) {
-    FakePlatform p;
-    p.foreground = kClient;
-    qv::ClientDriver d(p);
-    EXPECT_EQ(d.typeKeyText(kClient, "/ns\r"), TypeResult::Done);
-    EXPECT_EQ(p.messagePumps, 4);
-}
-
-TEST(Typing, NothingReachesAWindowThatTookTheFocus) {
-    FakePlatform p;
-    p.foreground = kClient;
-    // Another window comes to the front after the third character.
-    int pumps = 0;
-    p.onPump = [&pumps](FakePlatform& self) { if (++pumps == 3) self.foreground = kThief; };
-    qv::ClientDriver d(p);
-    EXPECT_EQ(d.typeText(kClient, u"Secret1"), TypeResult::FocusLost);
-    EXPECT_EQ(p.charactersTo(kClient), u"Sec");
-    EXPECT_EQ(p.charactersTo(kThief), u"");
-    EXPECT_TRUE(p.keysLeftDown().empty());
-    // Nothing else goes: not even the Enter.
-    EXPECT_EQ(d.typeKeyText(kClient, "\r"), TypeResult::FocusLost);
-    EXPECT_EQ(p.charactersTo(kThief), u"");
-}
-
-TEST(Typing, LostFocusAfterAModifierPressStillReleasesIt) {
-    FakePlatform p;
-    p.foreground = kClient;
-    p.onPump = [](FakePlatform& self) { self.foreground = kThief; };
-    qv::ClientDriver d(p);
-    EXPECT_EQ(d.typeKeyText(kClient, std::string{char(252), 'a'}), TypeResult::FocusLost);
-    EXPECT_TRUE(p.keysLeftDown().empty());
-    EXPECT_EQ(p.charactersTo(kThief), u"");  // only the key-up went there
-}
-
-TEST(Typing, RefusedEventsAreReportedAndLeaveNothingDown) {
-    // Windows takes the first event of the stroke, then refuses: the Shift
-    // down of "A", or the Unicode down of a Greek letter.
-    FakePlatform p;
-    p.foreground = kClient;
-    p.refuseAfter = 1;
-    qv::ClientDriver d(p);
-    EXPECT_EQ(d.typeKeyText(kClient, "A"), TypeResult::Refused);
-    EXPECT_TRUE(p.keysLeftDown().empty());
-
-    FakePlatform q;
-    q.foreground = kClient;
-    q.refuseAfter = 1;
-    qv::ClientDriver e(q);
-    EXPECT_EQ(e.typeText(kClient, u"δ"), TypeResult::Refused);
-    ASSERT_EQ(q.sent.size(), 2u);
-    EXPECT_EQ(q.sent[1].first, (KeyEvent{KeyEvent::Kind::Unicode, 0, u'δ', true}));
-}
-
-TEST(Typing, NoModifierLeftDownAfterAnyKeyText) {
-    FakePlatform p;
-    p.foreground = kClient;
-    qv::ClientDriver d(p);
-    for (int b = 250; b <= 255; ++b) {
-        d.typeKeyText(kClient, std::string{char(b), 'x', char(b == 250 ? 252 : 250)});
-        EXPECT_TRUE(p.keysLeftDown().empty()) << "after byte " << b;
+// Keys sent into a process of a higher integrity level are dropped.
+TEST(Integrity, OnlyAClientKnownToRunHigherIsRefused) {
+    struct Case {
+        const char* name;
+        std::optional<std::uint32_t> ours, client;
+        bool higher;
+    };
+    const Case cases[] = {
+        {"client as administrator", 0x2000, 0x3000, true},
+        {"both as administrator", 0x3000, 0x3000, false},
+        {"both medium", 0x2000, 0x2000, false},
+        {"we run higher", 0x3000, 0x2000, false},
+        {"client's level unreadable", 0x2000, std::nullopt, false},
+        {"our level unreadable", std::nullopt, 0x3000, false},
+    };
+    for (const Case& c : cases) {
+        FakePlatform p;
+        p.ourLevel = c.ours;
+        p.clientLevel = c.client;
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.runsHigher(kClient), c.higher) << c.name;
     }
+}
+
+// Enter, Space, Shift, Ctrl, Alt and both Windows keys (Windows' virtual keys).
+constexpr std::uint16_t kHeldKeys[] = {0x0D, 0x20, 0x10, 0x11, 0x12, 0x5B, 0x5C};
+
+TEST(KeysUp, EachHeldKeyIsWaitedForUntilLetGo) {
+    for (const std::uint16_t vk : kHeldKeys) {
+        FakePlatform p;
+        p.held = {vk};
+        p.onPump = [](FakePlatform& self) {
+            if (self.now >= 1500) self.held.clear();
+        };
+        qv::ClientDriver d(p);
+        EXPECT_TRUE(d.waitForKeysUp()) << "key " << vk;
+        EXPECT_GE(p.now, 1500u) << "key " << vk;
+        EXPECT_LT(p.now, 1600u) << "key " << vk;
+    }
+    FakePlatform none;
+    none.held = {0x41, 0x14};  // A, Caps Lock: no matter
+    qv::ClientDriver d(none);
+    EXPECT_TRUE(d.waitForKeysUp());
+    EXPECT_EQ(none.now, 0u);
+}
+
+TEST(KeysUp, AKeyHeldPastTwoSecondsGivesUp) {
+    FakePlatform p;
+    p.held = {0x0D};
+    qv::ClientDriver d(p);
+    EXPECT_FALSE(d.waitForKeysUp());
+    EXPECT_GE(p.now, 2000u);
+    EXPECT_LE(p.now, 2010u);
+    EXPECT_GT(p.messagePumps, 100);  // our windows kept answering
 }
 
 // ---------------------------------------------------------------- a line, in step with the input line
@@ -483,14 +510,16 @@ TEST(Line, AClientClosedMidLineIsNotWaitedFor) {
     EXPECT_LT(p.now, 100u);
 }
 
-TEST(Line, AnInputLineOfAnotherClassIsTypedWithTheForegroundChecksAlone) {
-    Ready p;
-    p.classes[kInput] = u"mIRC_Editbox";
-    p.readLag = 1000;  // never read while we look: nothing waits for it
-    qv::ClientDriver d(p);
-    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Done);
-    p.readAll();
-    EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, kLine}}));
+// Focus in the client's nick list, or in an input line we cannot read:
+// nothing could prove the line there, so nothing goes.
+TEST(Line, NothingIsTypedWhenTheFocusIsNotInAnInputLineWeCanRead) {
+    for (const char16_t* cls : {u"ListBox", u"mIRC_Editbox", u"SysTreeView32"}) {
+        Ready p;
+        p.classes[kInput] = cls;
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::NotInputLine);
+        EXPECT_TRUE(p.sent.empty());
+    }
 }
 
 TEST(Line, InputLineClassesCompareWithoutCase) {

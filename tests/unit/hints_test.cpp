@@ -18,7 +18,7 @@ namespace {
 std::optional<std::size_t> cp1253Length(std::u16string_view text) {
     std::size_t n = 0;
     for (const char16_t ch : text) {
-        const bool ascii = ch < 0x80;
+        const bool ascii = ch < 0x80 || ch == 0x00B7;  // and the middle dot, 0xB7 in code page 1253
         const bool greek = ch >= 0x0384 && ch <= 0x03CE && ch != 0x0387 && ch != 0x038B && ch != 0x038D && ch != 0x03A2;
         if (!ascii && !greek) return std::nullopt;
         ++n;
@@ -45,6 +45,10 @@ TEST(HintFixture, TextsFitCodePage1253WithTheirDesignedLengths) {
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgFocusLost)));
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgDraft)));
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgNotWhole)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgClickInputLine)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgClientElevated)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgLetGoOfKeys)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgKeysRefused)));
 }
 
 TEST(HintFixture, Utf16RefusesMalformedText) {
@@ -82,6 +86,10 @@ TEST(Messages, MatchTheFixture) {
     EXPECT_EQ(app::kMsgFocusLost, fixture::utf16(fixture::kMsgFocusLost));
     EXPECT_EQ(app::kMsgDraft, fixture::utf16(fixture::kMsgDraft));
     EXPECT_EQ(app::kMsgNotWhole, fixture::utf16(fixture::kMsgNotWhole));
+    EXPECT_EQ(app::kMsgClickInputLine, fixture::utf16(fixture::kMsgClickInputLine));
+    EXPECT_EQ(app::kMsgClientElevated, fixture::utf16(fixture::kMsgClientElevated));
+    EXPECT_EQ(app::kMsgLetGoOfKeys, fixture::utf16(fixture::kMsgLetGoOfKeys));
+    EXPECT_EQ(app::kMsgKeysRefused, fixture::utf16(fixture::kMsgKeysRefused));
 }
 
 }  // namespace

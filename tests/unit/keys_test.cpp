@@ -1,6 +1,7 @@
 // Key planning: key texts (our own prefixes and Enter) and field texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "driver/keys.h"
@@ -163,6 +164,121 @@ TEST(FieldText, GermanEmailArrivesAsTyped) {
         EXPECT_NE(e.vk, 0x12);  // never Alt
     }
     EXPECT_EQ(unicodeChars, u"a@bde");
+}
+
+}  // namespace
+
+namespace {
+
+// An input method composes keys: every character goes as itself.
+TEST(FieldText, WithAnInputMethodEveryCharacterGoesAsAUnicodeEvent) {
+    struct ComposingUs : qvtest::UsLayout {
+        bool composes() const override { return true; }
+    } ime;
+    const std::u16string text = u"id Pass1/.";
+    std::vector<KeyEvent> expected;
+    for (const char16_t c : text) {
+        expected.push_back(uniDown(c));
+        expected.push_back(uniUp(c));
+    }
+    EXPECT_EQ(flat(qv::planCharacters(text, ime)), expected);
+    // Enter stays the key: an input method with nothing composed passes it on.
+    EXPECT_EQ(flat(qv::planKeyText("\r", ime)), (std::vector<KeyEvent>{down(0x0D), up(0x0D)}));
+}
+
+// The bare ToUnicodeEx call, answering from a table and recording each
+// key state it was asked with.
+struct FakeToUnicode : qv::ToUnicodeCall {
+    struct Asked {
+        std::uint16_t vk;
+        std::vector<std::pair<int, int>> state;  // the non-zero entries: index, value
+    };
+    std::vector<int> answers;      // one per call, the last repeated
+    char16_t character = u'x';
+    mutable std::vector<Asked> asked;
+
+    int call(std::uint16_t vk, const std::uint8_t (&state)[256], char16_t* out, int capacity) const override {
+        Asked a{vk, {}};
+        for (int i = 0; i < 256; ++i)
+            if (state[i]) a.state.emplace_back(i, state[i]);
+        asked.push_back(a);
+        const int n = answers[std::min(asked.size(), answers.size()) - 1];
+        for (int i = 0; i < n && i < capacity; ++i) out[i] = character;
+        return n;
+    }
+};
+
+// Shift is down (0x80), Caps Lock toggled on (0x01): asked the other way
+// round (Shift "toggled"), a layout ignores Shift and a shifted character
+// would be taken for the plain one.
+TEST(LayoutQuestion, AsksWithShiftDownAndCapsLockToggled) {
+    using P = std::vector<std::pair<int, int>>;
+    struct Case {
+        bool shift, capsLock;
+        P state;
+    };
+    const Case cases[] = {
+        {false, false, {}},
+        {true, false, {{0x10, 0x80}}},
+        {false, true, {{0x14, 0x01}}},
+        {true, true, {{0x10, 0x80}, {0x14, 0x01}}},
+    };
+    for (const Case& c : cases) {
+        FakeToUnicode t;
+        t.answers = {1};
+        EXPECT_EQ(qv::keyOutputOf(t, 'A', c.shift, c.capsLock), (qv::KeyOutput{qv::KeyOutput::Kind::Character, u'x'}));
+        ASSERT_EQ(t.asked.size(), 1u);
+        EXPECT_EQ(t.asked[0].vk, 'A');
+        EXPECT_EQ(t.asked[0].state, c.state) << "shift " << c.shift << " caps " << c.capsLock;
+    }
+}
+
+// ToUnicodeEx's answer: one unit a character, a negative one a dead key
+// (whose pending accent is then cleared with Space), anything else nothing.
+TEST(LayoutQuestion, ReadsTheAnswerAndClearsADeadKey) {
+    using Out = qv::KeyOutput::Kind;
+    struct Case {
+        const char* name;
+        std::vector<int> answers;
+        Out kind;
+        std::size_t calls;
+    };
+    const Case cases[] = {
+        {"one character", {1}, Out::Character, 1},
+        {"no character", {0}, Out::Nothing, 1},
+        {"two characters (a ligature, or an accent left over)", {2}, Out::Nothing, 1},
+        {"a dead key, cleared by one space", {-1, 2}, Out::Dead, 2},
+        {"a dead key whose space is dead too", {-1, -1, 1}, Out::Dead, 3},
+        {"a dead key that never clears: a few tries", {-1}, Out::Dead, 5},
+    };
+    for (const Case& c : cases) {
+        FakeToUnicode t;
+        t.answers = c.answers;
+        const qv::KeyOutput out = qv::keyOutputOf(t, 0xDC, false, false);
+        EXPECT_EQ(out.kind, c.kind) << c.name;
+        EXPECT_EQ(out.kind == Out::Character ? out.ch : 0, c.kind == Out::Character ? u'x' : 0) << c.name;
+        ASSERT_EQ(t.asked.size(), c.calls) << c.name;
+        for (std::size_t i = 1; i < t.asked.size(); ++i) {
+            EXPECT_EQ(t.asked[i].vk, 0x20) << c.name;  // Space
+            EXPECT_TRUE(t.asked[i].state.empty()) << c.name;
+        }
+    }
+}
+
+// SendInput's fields: KEYEVENTF_KEYUP 2, KEYEVENTF_UNICODE 4 (virtual key 0,
+// the unit in the scan code).
+TEST(LayoutQuestion, EventsBecomeSendInputRecords) {
+    struct Case {
+        KeyEvent event;
+        qv::InputRecord record;
+    };
+    const Case cases[] = {
+        {{Kind::Key, 0x41, 0x1E, false}, {0x41, 0x1E, 0}},
+        {{Kind::Key, 0x10, 0x2A, true}, {0x10, 0x2A, 2}},
+        {{Kind::Unicode, 0, u'δ', false}, {0, u'δ', 4}},
+        {{Kind::Unicode, 0, 0xD83D, true}, {0, 0xD83D, 6}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qv::inputRecordOf(c.event), c.record) << c.event.vk << " " << c.event.scan;
 }
 
 }  // namespace

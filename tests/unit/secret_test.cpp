@@ -60,36 +60,46 @@ void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
-// Takes the first `takes` events, then refuses the rest of that stroke.
+// An input line that shows each stroke Windows took whole. Takes the first
+// `takes` events, then refuses the rest of that stroke.
 class RefusingPlatform : public qv::ClientPlatform {
 public:
     explicit RefusingPlatform(std::size_t takes) : takes_(takes) {}
     qv::WindowId findWindow(std::u16string_view) override { return 1; }
     bool isIconic(qv::WindowId) override { return false; }
     void restore(qv::WindowId) override {}
-    void bringToTop(qv::WindowId) override {}
+    void allowForeground(qv::WindowId) override {}
+    void setForeground(qv::WindowId) override {}
     qv::WindowId foregroundWindow() override { return 1; }
     qv::WindowId focusedChild(qv::WindowId) override { return 2; }
     Front front() override { return {1, 2}; }
-    std::u16string className(qv::WindowId) override { return u"Unreadable"; }
+    std::u16string className(qv::WindowId) override { return u"Edit"; }
     bool exists(qv::WindowId) override { return true; }
+    std::optional<std::uint32_t> integrityLevel(qv::WindowId) override { return std::nullopt; }
+    bool keyDown(std::uint16_t) override { return false; }
     const qv::KeyboardLayout& layoutOf(qv::WindowId) override { return layout_; }
-    std::optional<std::size_t> textLength(qv::WindowId) override { return std::nullopt; }
+    std::optional<std::size_t> textLength(qv::WindowId) override { return shown_; }
     bool readText(qv::WindowId, qv::SecretText&) override { return false; }
-    bool clearText(qv::WindowId) override { return false; }
+    bool clearText(qv::WindowId) override {
+        shown_ = 0;
+        return true;
+    }
     std::size_t send(const qv::Stroke& events) override {
         const std::size_t n = std::min(events.size(), takes_);
         takes_ -= n;
+        if (n == events.size()) ++shown_;
         return n;
     }
     void processMessages() override {}
-    void waitForMessages(unsigned) override {}
-    std::uint64_t tickMilliseconds() override { return 0; }
+    void waitForMessages(unsigned ms) override { now_ += ms; }
+    std::uint64_t tickMilliseconds() override { return now_; }
     void beep() override {}
 
 private:
     qvtest::UsLayout layout_;
     std::size_t takes_;
+    std::size_t shown_ = 0;
+    std::uint64_t now_ = 0;
 };
 
 TEST(Secrets, AShortTextIsWipedInsideTheObject) {
@@ -121,7 +131,7 @@ TEST(Secrets, KeysReleasedAfterARefusalLeaveNoCopy) {
     qv::ClientDriver driver(platform);
     watching = true;
     markedBlocksFreed = 0;
-    const qv::TypeResult result = driver.typeText(1, pw);
+    const qv::TypeResult result = driver.typeLine(1, pw);
     watching = false;
     EXPECT_EQ(result, qv::TypeResult::Refused);
     EXPECT_EQ(markedBlocksFreed, 0);
