@@ -13,8 +13,8 @@
 //   fakemirc.exe --log PATH [--minimized] [--pos X Y] [--class NAME]
 //                [--enter-on-char] [--focus-delay MS] [--hand-off]
 //                [--draft TEXT] [--limit N] [--slow-read MS]
-//                [--focus-move-after N] [--plain-edit]
-//                [--irc PORT NICK]
+//                [--focus-move-after N] [--plain-edit] [--focus-list]
+//                [--hang-after N MS] [--add-after N] [--irc PORT NICK]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
 //   --enter-on-char   a CR or LF character enters the line too, as the Enter
@@ -44,6 +44,17 @@
 //                     a plain edit control (0x08 deletes, 0x16 pastes the
 //                     clipboard, 0x03 copies, 0x18 cuts, 0x1A undoes) instead
 //                     of staying in the line as formatting codes
+//   --focus-list      the list of lines holds the focus whenever the window
+//                     is active, as after the user clicked a nick in the
+//                     client's nick list; the input line never gets it
+//   --hang-after N MS once the input line holds N characters typed into it,
+//                     the client's thread stops answering for MS
+//                     milliseconds (it logs "#hang" first)
+//   --add-after N     once the input line holds N characters typed into it,
+//                     the client adds a character of its own to it (as a
+//                     client completing a nick might; it logs "#added"), and
+//                     logs "#after-added" for every character that arrives
+//                     in the input line after that
 //   --irc PORT NICK   connects to the IRC server on 127.0.0.1:PORT as NICK and
 //                     passes each "/" line entered on to it (standin_irc.h);
 //                     what goes to and comes from the server is logged too
@@ -76,6 +87,10 @@ struct InputLineOptions {
     DWORD slowReadMs = 0;        // per key taken from the queue
     unsigned focusMoveAfter = 0; // characters; 0: the focus stays
     bool plainEdit = false;
+    bool focusList = false;
+    unsigned hangAfter = 0;      // characters; 0: never
+    DWORD hangMs = 0;
+    unsigned addAfter = 0;       // characters; 0: never
 };
 
 struct App {
@@ -98,8 +113,13 @@ struct App {
     HWND queryInput = nullptr;
     bool focusMoved = false;
 
+    bool hung = false;   // --hang-after has hung once
+    bool added = false;  // --add-after has added its character
+
     // The input line that takes the focus whenever the window is active.
     HWND current() const { return focusMoved ? queryInput : input; }
+    // The window that takes it: the input line, or with --focus-list the list.
+    HWND focusTarget() const { return line.focusList ? list : current(); }
 
     std::unique_ptr<StandInIrc> irc;  // --irc: the connection lines are passed on to
 };
@@ -187,6 +207,26 @@ bool keepControlCharacter(App& app, HWND h, UINT msg, WPARAM wp)
     return true;
 }
 
+// A character has reached the main input line: what the options do then.
+void afterCharacter(App& app, HWND h)
+{
+    const unsigned length = unsigned(GetWindowTextLengthW(h));
+    if (app.added) writeLog(app, standin::kAfterAddedRecord);
+    if (app.line.focusMoveAfter && !app.focusMoved && length >= app.line.focusMoveAfter) moveFocusToQuery(app);
+    if (app.line.addAfter && !app.added && length >= app.line.addAfter) {
+        app.added = true;
+        const wchar_t own[2] = {standin::kAddedCharacter, 0};
+        SendMessageW(h, EM_REPLACESEL, FALSE, LPARAM(own));
+        writeLog(app, standin::kAddedRecord);
+    }
+    if (app.line.hangAfter && !app.hung && length >= app.line.hangAfter) {
+        // Stops answering in the middle of the line: no message at all.
+        app.hung = true;
+        writeLog(app, L"#hang");
+        Sleep(std::min<DWORD>(app.line.hangMs, standin::kMaxHangMs));
+    }
+}
+
 // The input lines: the main one, and with --focus-move-after the query's.
 LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref)
 {
@@ -212,9 +252,7 @@ LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, 
         } else {
             result = DefSubclassProc(h, msg, wp, lp);
         }
-        if (msg == WM_CHAR && h == app.input && app.line.focusMoveAfter && !app.focusMoved &&
-            unsigned(GetWindowTextLengthW(h)) >= app.line.focusMoveAfter)
-            moveFocusToQuery(app);
+        if (msg == WM_CHAR && h == app.input) afterCharacter(app, h);
         return result;
     }
     case WM_NCDESTROY:
@@ -224,12 +262,12 @@ LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, 
     return DefSubclassProc(h, msg, wp, lp);
 }
 
-// The list never keeps the focus: the input line must have it whenever the
-// window is active, as in the real client.
+// The list never keeps the focus (but with --focus-list): the input line
+// must have it whenever the window is active, as in the real client.
 LRESULT CALLBACK listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref)
 {
     App& app = *reinterpret_cast<App*>(ref);
-    if (msg == WM_SETFOCUS) {
+    if (msg == WM_SETFOCUS && !app.line.focusList) {
         SetFocus(app.current());
         return 0;
     }
@@ -369,7 +407,7 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                 // until the timer gives the input line the focus.
                 SetTimer(h, kFocusTimer, app->focusDelayMs, nullptr);
             } else {
-                SetFocus(app->current());
+                SetFocus(app->focusTarget());
             }
             return 0;
         }
@@ -377,7 +415,7 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     case WM_TIMER:
         if (wp == kFocusTimer) {
             KillTimer(h, kFocusTimer);
-            if (GetActiveWindow() == h) SetFocus(app->current());
+            if (GetActiveWindow() == h) SetFocus(app->focusTarget());
             return 0;
         }
         break;
@@ -386,7 +424,7 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SETFOCUS:
         if (app->elsewhere || app->focusDelayMs) return 0;
-        SetFocus(app->current());
+        SetFocus(app->focusTarget());
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -453,6 +491,15 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
             if (!line.focusMoveAfter) return 2;
         } else if (a == L"--plain-edit") {
             line.plainEdit = true;
+        } else if (a == L"--focus-list") {
+            line.focusList = true;
+        } else if (a == L"--hang-after" && i + 2 < argc) {
+            line.hangAfter = unsigned(_wtoi(argv[++i]));
+            line.hangMs = DWORD(_wtoi(argv[++i]));
+            if (!line.hangAfter) return 2;
+        } else if (a == L"--add-after" && i + 1 < argc) {
+            line.addAfter = unsigned(_wtoi(argv[++i]));
+            if (!line.addAfter) return 2;
         } else if (a == L"--irc" && i + 2 < argc) {
             ircPort = _wtoi(argv[++i]);
             ircNick = standin::utf8(argv[++i]);

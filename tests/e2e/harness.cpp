@@ -676,6 +676,16 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
         args.push_back(std::to_wstring(o.focusMoveAfter));
     }
     if (o.plainEdit) args.push_back(L"--plain-edit");
+    if (o.focusList) args.push_back(L"--focus-list");
+    if (o.hangAfter) {
+        args.push_back(L"--hang-after");
+        args.push_back(std::to_wstring(o.hangAfter));
+        args.push_back(std::to_wstring(o.hangMs));
+    }
+    if (o.addAfter) {
+        args.push_back(L"--add-after");
+        args.push_back(std::to_wstring(o.addAfter));
+    }
     if (o.ircPort) {
         args.push_back(L"--irc");
         args.push_back(std::to_wstring(o.ircPort));
@@ -742,6 +752,16 @@ HWND StandInClient::queryInput() const
 std::string StandInClient::rawLog() const
 {
     return readWholeFile(logPath_);
+}
+
+size_t StandInClient::charactersAfterAdded() const
+{
+    const std::string log = rawLog();
+    const std::wstring wide = standin::kAfterAddedRecord;  // ASCII
+    const std::string record = std::string(wide.begin(), wide.end()) + "\n";
+    size_t n = 0;
+    for (size_t at = log.find(record); at != std::string::npos; at = log.find(record, at + record.size())) ++n;
+    return n;
 }
 
 std::vector<ReceivedLine> StandInClient::lines() const

@@ -174,6 +174,10 @@ public:
         unsigned slowReadMs = 0;       // the client is busy this long with every key it takes
         unsigned focusMoveAfter = 0;   // after this many characters the focus moves to the query's input line
         bool plainEdit = false;        // control characters act as in a plain edit control (0x16 pastes, ...)
+        bool focusList = false;        // the focus stays in the list of lines, not the input line
+        unsigned hangAfter = 0;        // once the input line holds this many characters, the client
+        unsigned hangMs = 0;           //   stops answering for this long
+        unsigned addAfter = 0;         // once the input line holds this many characters, the client adds one of its own
         unsigned ircPort = 0;          // passes "/" lines on to the IRC server on 127.0.0.1 at this port
         std::wstring ircNick;          //   as this nick (standin_irc.h)
     };
@@ -202,6 +206,9 @@ public:
     // them; after timeout returns what there is.
     std::vector<ReceivedLine> waitLines(size_t n, Ms timeout = kDefaultTimeout) const;
     std::string rawLog() const;  // the log file as it stands (UTF-8)
+    // With addAfter: how many characters reached the input line after the
+    // client added its own (its "#after-added" records).
+    size_t charactersAfterAdded() const;
 
     // Asks the client to stop answering for the time (its thread sleeps)
     // and returns once it has begun. The process can be killed meanwhile.

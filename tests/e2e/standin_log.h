@@ -4,7 +4,9 @@
 // One UTF-8 line per event:
 //   #ready <hwnd as decimal>     the window is up and takes input
 //   #focus-moved                 the focus went to the query's input line
-//   #hang                        the client stops answering (on request)
+//   #hang                        the client stops answering (on request, or --hang-after)
+//   #added                       the client added a character of its own (--add-after)
+//   #after-added                 a character reached the input line after that
 //   <text>\t<mods>               a line entered with Enter
 //   @query\t<text>\t<mods>       a line entered in the query's input line
 // <text> is the input line with backslash, tab, CR and LF escaped as \\ \t
@@ -41,6 +43,10 @@ inline constexpr wchar_t kQueryMarker[] = L"@query";
 // stops answering for that long (at most kMaxHangMs).
 inline constexpr wchar_t kHangMessage[] = L"QuorvaneStandInHang";
 inline constexpr unsigned kMaxHangMs = 120000;
+// --add-after: the character the client adds, and the records.
+inline constexpr wchar_t kAddedCharacter = L'~';
+inline constexpr wchar_t kAddedRecord[] = L"#added";
+inline constexpr wchar_t kAfterAddedRecord[] = L"#after-added";
 
 // --irc: the record prefixes, and the token of the end-of-answer marker.
 inline constexpr wchar_t kIrcSent[] = L"#irc> ";

@@ -375,6 +375,11 @@ TEST(Line, ArrivesExactlyWithTheClientsLayoutAndCapsLockEitherWay) {
     // The client reads its keys with a German layout ('/' on Shift+7; the US
     // '/' key types '#'), Caps Lock off or on; a plan made for a US layout,
     // or one that took Caps Lock for off, would arrive changed.
+    //
+    // Only here is it shown that the layout asked is the client's thread's
+    // (layoutOf the client window, GetKeyboardLayout of its thread) and not
+    // ours: under Wine every thread has the one layout of the X keymap, so no
+    // end-to-end test can tell the two apart.
     const std::u16string line = u"/msg yz MiXeD5Pass/2";
     for (const bool capsLock : {false, true}) {
         Ready p;

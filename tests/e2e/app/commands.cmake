@@ -23,6 +23,9 @@ target_link_libraries(keyboard_e2e PRIVATE qv_e2e_app)
 qv_add_e2e_test(input_line_e2e ${CMAKE_CURRENT_LIST_DIR}/input_line_test.cpp ${QV_CMD_STEPS})
 target_link_libraries(input_line_e2e PRIVATE qv_e2e_app)
 
+qv_add_e2e_test(client_rules_e2e ${CMAKE_CURRENT_LIST_DIR}/client_rules_test.cpp ${QV_CMD_STEPS})
+target_link_libraries(client_rules_e2e PRIVATE qv_e2e_app)
+
 # The 10,000-character memo takes about a minute here: its own exe, with
 # more time than the discovered tests get.
 add_executable(long_memo_e2e ${CMAKE_CURRENT_LIST_DIR}/long_memo_test.cpp ${QV_CMD_STEPS})

@@ -2,8 +2,8 @@
 // has begun is never typed onto, a line that does not arrive whole (cut by a
 // length limit, changed by the input line itself) is never entered and is
 // removed, the focus moving inside the client stops typing with nothing
-// entered elsewhere, the program ends only once the client has taken the
-// line, and a client that does not answer never hangs the program.
+// entered elsewhere, and the program ends only once the client has taken the
+// line.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -26,7 +26,6 @@ namespace {
 const std::wstring kInputLineNotEmpty = widen(std::string(fixture::kMsgDraft));
 const std::wstring kNotWhole = widen(std::string(fixture::kMsgNotWhole));
 const std::wstring kFocusLost = widen(std::string(fixture::kMsgFocusLost));
-const std::wstring kNotActivated = widen(std::string(fixture::kMsgNotActivated));
 const std::wstring kSendPrefix = L"/memoserv send ";
 
 // What the client and the program looked like, for a failure message.
@@ -196,39 +195,6 @@ TEST(FocusMovesInTheClient, TypingStopsAndNothingIsEnteredInTheQuery) {
     EXPECT_EQ(windowText(query), stray) << "typing went on after the report";
     EXPECT_TRUE(mirc.queryLines().empty());
     EXPECT_EQ(inputLineText(mirc), L"") << "the input line did not stay empty";
-}
-
-// ---- a client that does not answer ----------------------------------------------
-
-// The client's thread has stopped answering. The program says the client was
-// not activated, and all the while its own window takes its messages.
-TEST(HungClient, IsReportedWhileTheProgramKeepsAnswering) {
-    StandInClient mirc;
-    Started s;
-    s.app.fill("identify.password", L"Hung5");
-    mirc.hang(Ms(90000));
-
-    s.app.click("identify");
-
-    // The click's own mouse move has put the button's hint in the bar.
-    ASSERT_TRUE(qvwin::waitHint(s.app, qvwin::buttonHint("identify"))) << narrow(qvwin::hintBarText(s.app));
-    // A posted mouse move over the bare window is taken only by a message
-    // loop that runs (a sent message is answered even by a thread waiting
-    // on a send of its own); it blanks the bar.
-    const std::wstring bare = qvwin::expected(fixture::kBackgroundHint);
-    const bool answers = waitFor([&] {
-        PostMessageW(s.app.form(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
-        return qvwin::hintBarText(s.app) == bare;
-    });
-    EXPECT_TRUE(answers) << "the program's window takes no messages while the client hangs";
-    DWORD_PTR result = 0;
-    EXPECT_TRUE(SendMessageTimeoutW(s.app.form(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result))
-        << "the program's window does not answer";
-
-    const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kNotActivated);
-    ASSERT_NE(box.box, nullptr) << "Quorvane " << (s.app.process().running() ? "runs" : "has ended");
-    EXPECT_TRUE(mirc.lines().empty());
-    ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
 }
 
 // ---- an input line that acts on control characters --------------------------------
