@@ -132,9 +132,15 @@ TypeResult ClientDriver::enter(WindowId client, WindowId input) {
         cleanUp(input);
         return TypeResult::FocusLost;
     }
-    if (!sendWhole(planKeyText("\r", platform_.layoutOf(client)).front())) {
-        cleanUp(input);
-        return TypeResult::Refused;
+    const Stroke enterKey = planKeyText("\r", platform_.layoutOf(client)).front();
+    const std::size_t inserted = platform_.send(enterKey);
+    if (inserted < enterKey.size()) {
+        releaseHeldKeys(Stroke(enterKey.begin(), enterKey.begin() + static_cast<std::ptrdiff_t>(inserted)));
+        // Only a key-up refused: the key-down went in, and with it the line.
+        if (inserted == 0) {
+            cleanUp(input);
+            return TypeResult::Refused;
+        }
     }
     // The client empties its input line when it takes the line.
     const std::uint64_t deadline = platform_.tickMilliseconds() + kEnteredTimeoutMs;

@@ -268,7 +268,10 @@ inline void checkDriverRun(const FuzzPlatform& platform, qv::TypeResult result, 
     checkKeysBalanced(platform.events());
     check(platform.sent.size() <= maxEvents, "the driver sent more events than the bound");
     // A run either loses the focus or has events refused, never both.
-    if (platform.refused) {
+    if (platform.refused && !platform.entered.empty()) {
+        // Windows took Enter's key-down and refused its key-up: the line went in.
+        check(result == qv::TypeResult::Done, "the line was entered but the driver did not say so");
+    } else if (platform.refused) {
         check(result == qv::TypeResult::Refused, "Windows refused events but the driver did not say so");
     } else if (platform.lost) {
         check(result == qv::TypeResult::FocusLost, "the focus was lost but the driver did not say so");

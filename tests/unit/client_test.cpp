@@ -453,6 +453,19 @@ TEST(Line, NotArrivingWholeEntersNothingAndLeavesTheInputLineEmpty) {
     }
 }
 
+// Enter's key-down went in and only its key-up was refused: the line was
+// entered, and the key is let go.
+TEST(Line, AnEnterWhoseKeyUpIsRefusedHasEnteredTheLine) {
+    Ready whole;
+    qv::ClientDriver(whole).typeLine(kClient, kLine);
+    Ready p;
+    p.refuseAfter = whole.sent.size() - 1;
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Done);
+    EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, kLine}}));
+    EXPECT_TRUE(p.keysLeftDown().empty());
+}
+
 TEST(Line, AStrokeThatNeverShowsGivesUpAfterTwoSeconds) {
     Ready p;
     p.mangle = [](char16_t c) { return c == u'i' ? char16_t(0) : c; };  // the client drops one character
