@@ -60,6 +60,25 @@ TEST_P(EnterInAField, TypesItsRowsLineOnceAndExits) {
 INSTANTIATE_TEST_SUITE_P(Rows, EnterInAField, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<EnterCase>& p) { return std::string(p.param.name); });
 
+// A key held down is repeated by Windows into the focused field (Wine does
+// not repeat keys sent with SendInput, so the repeats are posted as Windows
+// queues them: WM_KEYDOWN with the previous-state bit set). They run
+// nothing: one press, one command.
+TEST(EnterHeldDown, ItsRepeatsRunNothing) {
+    StandInClient mirc;
+    Started s;
+    s.app.fill("identify.password", L"IdPw5");
+    ASSERT_TRUE(qvwin::focusByClick(s.app, "identify.password"));
+    const HWND field = s.app.control("identify.password");
+    const LPARAM repeat = LPARAM(1) | LPARAM(MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC)) << 16 | LPARAM(1) << 30;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(PostMessageW(field, WM_KEYDOWN, VK_RETURN, repeat));
+    qvwin::mouseBarrier(s.app);
+    EXPECT_TRUE(mirc.lines().empty());
+    EXPECT_TRUE(s.app.process().running());
+    EXPECT_EQ(qvsteps::findMessageBox(s.app.process().pid()).box, nullptr);
+    EXPECT_EQ(qvwin::focusedName(s.app), "identify.password");
+}
+
 // Without a client, Enter gets the click's message; the Enter that closes
 // the box runs nothing more, and the program goes on.
 TEST(EnterInAFieldWithoutAClient, SaysStartTheClientFirstOnceAndStays) {
