@@ -60,6 +60,23 @@ TEST_P(EnterInAField, TypesItsRowsLineOnceAndExits) {
 INSTANTIATE_TEST_SUITE_P(Rows, EnterInAField, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<EnterCase>& p) { return std::string(p.param.name); });
 
+// Enter on a focused button presses it, as it always has: reached with Tab
+// from the Private field (the keyboard order, not the screen's).
+TEST(EnterOnAFocusedButton, PressesIt) {
+    StandInClient mirc;
+    Started s;
+    s.app.fill("identify.password", L"IdPw5");
+    ASSERT_TRUE(qvwin::focusByClick(s.app, "set_private.on_off"));
+    pressKey(VK_TAB);
+    ASSERT_TRUE(qvwin::waitFocus(s.app, "identify")) << "focus on " << qvwin::focusedName(s.app);
+    pressKey(VK_RETURN);
+    const auto lines = mirc.waitLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, L"/nickserv id IdPw5");
+    EXPECT_EQ(s.app.waitExit(), 0u);
+    EXPECT_EQ(mirc.lines().size(), 1u);
+}
+
 // A key held down is repeated by Windows into the focused field (Wine does
 // not repeat keys sent with SendInput, so the repeats are posted as Windows
 // queues them: WM_KEYDOWN with the previous-state bit set). They run
