@@ -5,7 +5,8 @@
 // Captions, prefixes and hints are shown and typed exactly as written here,
 // letter case and spaces included ("Set Pasword", "Set Kill ", the two
 // spaces after "secure"). Adding a command means adding its button and
-// fields to the control table and one row to kCommands.
+// fields to the control table, one row to kCommands and a name for each of
+// its fields to kFieldNames. Enter in a field runs its command.
 #pragma once
 
 #include <cstddef>
@@ -110,18 +111,6 @@ inline constexpr ControlDesc kMainWindowControls[] = {
 };
 // clang-format on
 
-inline constexpr ui::FormDesc kMainWindow{
-    "TForm1",  // the window class other programs and the tests find us by
-    u"[Quorvane] By Telmiro",
-    ui::BorderStyle::Sizeable,
-    ui::Position::Designed,
-    54, 110, 647, 362,
-    ui::FontDesc{u"MS Sans Serif", -11, false, ui::kDefaultCharset, ui::kWindowTextColor},
-    13,
-    633, 330,
-    kMainWindowControls,
-};
-
 // The bar's text while the mouse is over the bare window: blank.
 inline constexpr std::u16string_view kBareWindowHint = u" ";
 
@@ -155,12 +144,77 @@ inline constexpr Command kCommands[] = {
 };
 // clang-format on
 
+// What a screen reader calls each argument field: the fields sit beside
+// their command's button, not beside a label, so each gets a name of its
+// command and its role, in the language of the captions.
+// clang-format off
+inline constexpr ui::AccessibleName kFieldNames[] = {
+    // field                   name
+    {"register.password",      u"Register password"},
+    {"identify.password",      u"Identify password"},
+    {"set_password.password",  u"Set password new password"},
+    {"set_language.language",  u"Language number"},
+    {"set_url.url",            u"Set URL address"},
+    {"set_email.email",        u"Set email address"},
+    {"set_kill.on_off",        u"Set kill on or off"},
+    {"set_secure.on_off",      u"Set secure on or off"},
+    {"set_private.on_off",     u"Private on or off"},
+    {"access_add.mask",        u"Access add mask"},
+    {"access_del.mask",        u"Access del mask"},
+    {"ghost.nick",             u"Ghost nick"},
+    {"ghost.password",         u"Ghost password"},
+    {"recover.nick",           u"Recover nick"},
+    {"recover.password",       u"Recover password"},
+    {"release.nick",           u"Release nick"},
+    {"release.password",       u"Release password"},
+    {"info.nick",              u"Info nick"},
+    {"memo_send.nick",         u"Send nick"},
+    {"memo_send.text",         u"Send memo"},
+    {"memo_read.number",       u"Read number"},
+    {"memo_del.number",        u"Del number"},
+    {"memo_set.option",        u"Set option"},
+    {"memo_set.value",         u"Set value"},
+};
+// clang-format on
+
+inline constexpr ui::FormDesc kMainWindow{
+    "TForm1",  // the window class other programs and the tests find us by
+    u"[Quorvane] By Telmiro",
+    ui::BorderStyle::Sizeable,
+    ui::Position::Designed,
+    54, 110, 647, 362,
+    ui::FontDesc{u"MS Sans Serif", -11, false, ui::kDefaultCharset, ui::kWindowTextColor},
+    13,
+    633, 330,
+    kMainWindowControls,
+    false,
+    kFieldNames,
+};
+
 // The command a button types, or nullptr.
 constexpr const Command* findCommand(std::string_view button) {
     for (const Command& command : kCommands) {
         if (command.button == button) return &command;
     }
     return nullptr;
+}
+
+// The index in kCommands of the command whose argument field this is, or -1.
+constexpr int commandIndexOfField(std::string_view field) {
+    if (field.empty()) return -1;
+    for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+        for (const std::string_view name : kCommands[i].fields) {
+            if (name == field) return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// The command whose argument field this is (Enter in it runs the command),
+// or nullptr.
+constexpr const Command* commandOfField(std::string_view field) {
+    const int i = commandIndexOfField(field);
+    return i < 0 ? nullptr : &kCommands[static_cast<std::size_t>(i)];
 }
 
 // True when the window has a control of the name and kind. (By index: compilers may not compare the address of an inline table
@@ -194,5 +248,27 @@ constexpr bool everyPrefixIsPlainAscii() {
     return true;
 }
 static_assert(everyPrefixIsPlainAscii(), "a command prefix holds a character that is not plain ASCII");
+
+// Every argument field has one name, and every name is an argument field's;
+// no two fields have the same name.
+constexpr bool everyFieldHasOneName() {
+    std::size_t fields = 0;
+    for (const Command& command : kCommands) {
+        for (const std::string_view name : command.fields) {
+            if (name.empty()) continue;
+            ++fields;
+            if (ui::accessibleName(kMainWindow, name).empty()) return false;
+        }
+    }
+    for (std::size_t i = 0; i < std::size(kFieldNames); ++i) {
+        if (commandIndexOfField(kFieldNames[i].control) < 0 || kFieldNames[i].name.empty()) return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (kFieldNames[j].control == kFieldNames[i].control || kFieldNames[j].name == kFieldNames[i].name)
+                return false;
+        }
+    }
+    return fields == std::size(kFieldNames);
+}
+static_assert(everyFieldHasOneName(), "an argument field has no name, or two, or a name names no field");
 
 }  // namespace app

@@ -170,6 +170,12 @@ void MainWindow::onClick(ui::Control& c) {
     }
 }
 
+// Enter in an argument field is a click on its command's button.
+ui::Control* MainWindow::enterTarget(ui::Control& field) {
+    const Command* command = commandOfField(field.name());
+    return command ? &control(command->button) : nullptr;
+}
+
 void MainWindow::onSelect(ui::Control& list) {
     if (list.name() == "memo_set.option") refillMemoValues();
 }

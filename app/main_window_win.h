@@ -1,6 +1,7 @@
-// MainWindow: the main window. A click on a command button types that
-// command into the IRC client and ends the program; the mouse over a button
-// or the icon shows its hint in the bar at the bottom.
+// MainWindow: the main window. A click on a command button, or Enter in one
+// of its fields, types that command into the IRC client and ends the
+// program; the mouse over a button or the icon shows its hint in the bar at
+// the bottom.
 #pragma once
 
 #include <string_view>
@@ -21,6 +22,7 @@ private:
     void onClick(ui::Control& control) override;
     void onMouseMove(ui::Control* control) override;
     void onSelect(ui::Control& list) override;
+    ui::Control* enterTarget(ui::Control& field) override;
     bool onMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
     // Locates the client, brings it to the front, types the command and

@@ -186,12 +186,16 @@ bool Application::handleMessage(MSG& msg) {
     return true;
 }
 
-// Tab, Shift+Tab, Enter and the arrow keys move between a form's controls.
+// Tab, Shift+Tab, Enter and the arrow keys move between a form's controls;
+// Enter in a field may press the field's own button (Form::enterTarget).
 bool Application::dialogMessage(MSG& msg) {
     if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST || !msg.hwnd) return false;
     const HWND top = GetAncestor(msg.hwnd, GA_ROOT);
     for (const auto& form : forms_) {
         if (form->hwnd() != top) continue;
+        // Enter in a field with a button of its own, before the dialog keys
+        // turn it into the default button's (which a form may not have).
+        if (form->takeEnter(msg)) return true;
         if (!IsDialogMessageW(top, &msg)) return false;
         // Tab may have moved the focus to a control scrolled out of view.
         if (msg.message == WM_KEYDOWN) form->scrollIntoView(GetFocus());

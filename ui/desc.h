@@ -60,6 +60,13 @@ struct ControlDesc {
     }
 };
 
+// The name a screen reader says for a control that shows none of its own (an
+// edit or a list that sits beside a button, not beside a label).
+struct AccessibleName {
+    std::string_view control;
+    std::u16string_view name;
+};
+
 enum class BorderStyle : std::uint8_t { Sizeable, Dialog };
 enum class Position : std::uint8_t { Designed, ScreenCenter };
 
@@ -79,7 +86,17 @@ struct FormDesc {
     std::span<const ControlDesc> controls;
     // Shows itself the moment it is created.
     bool visible = false;
+    // Names for controls that have no label of their own.
+    std::span<const AccessibleName> names = {};
 };
+
+// The accessible name given to the control, or empty.
+constexpr std::u16string_view accessibleName(const FormDesc& form, std::string_view control) {
+    for (const AccessibleName& n : form.names) {
+        if (n.control == control) return n.name;
+    }
+    return {};
+}
 
 // First control of the name, or nullptr.
 constexpr const ControlDesc* findControl(const FormDesc& form, std::string_view name) {

@@ -217,6 +217,20 @@ void Form::createControls() {
         const HFONT font = ownFont ? ownFont : font_;
         const std::u16string text(d.text);
 
+        // A control with an accessible name gets a hidden label just before
+        // it. Screen readers name an edit or a list after the static text that
+        // precedes it among its siblings (Active Accessibility looks back
+        // with GW_HWNDPREV and stops at the previous tab stop); a hidden one
+        // counts, and shows nothing, takes no focus and no mouse. Created
+        // here, it lies right before its control in that order.
+        if (const std::u16string_view name = accessibleName(desc_, d.name); !name.empty()) {
+            const std::u16string label(name);
+            const HWND hidden = CreateWindowExW(0, L"STATIC", wide(label), WS_CHILD | SS_NOPREFIX, r.left, r.top,
+                                                r.width(), r.height(), hwnd_, reinterpret_cast<HMENU>(INT_PTR{-1}),
+                                                instance, nullptr);
+            if (!hidden) throwLastError("Cannot create a control");
+        }
+
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | (d.tabStop() ? WS_TABSTOP : 0);
         DWORD exStyle = 0;
         const wchar_t* cls = L"";
@@ -599,6 +613,30 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             break;
     }
     return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+bool Form::takeEnter(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) return false;
+    Control* field = controlOf(msg.hwnd);
+    if (!field) {
+        // The edit part of a drop-down list is the list's child.
+        field = controlOf(GetParent(msg.hwnd));
+        if (field && field->desc().kind != Kind::ComboBox) field = nullptr;
+    }
+    if (!field || &field->form() != this) return false;
+    if (field->desc().kind == Kind::ComboBox) {
+        // An open list: Enter picks the item and closes it, as always.
+        if (SendMessageW(field->hwnd(), CB_GETDROPPEDSTATE, 0, 0)) return false;
+    } else if (field->desc().kind != Kind::Edit) {
+        return false;
+    }
+    Control* target = nullptr;
+    guarded([&] { target = enterTarget(*field); });
+    if (!target || !IsWindowEnabled(target->hwnd())) return false;
+    // A held key repeats: one press, one click.
+    const bool repeated = (msg.lParam & (LPARAM{1} << 30)) != 0;
+    if (!repeated) guarded([&] { onClick(*target); });
+    return true;
 }
 
 // The panel and the image are windows of our own.

@@ -100,6 +100,10 @@ protected:
     virtual void onSelect(Control& /*list*/) {}
     // The default button: Enter presses it (0 for none).
     virtual int defaultButtonId() const { return 0; }
+    // The button that Enter in this field (an edit, or a drop-down list
+    // whose list is closed) presses, as a click would; nullptr: Enter does
+    // there what it does in any dialog.
+    virtual Control* enterTarget(Control& /*field*/) { return nullptr; }
     // Sees every message of the form first; true when it handled it.
     virtual bool onMessage(UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& /*result*/) { return false; }
 
@@ -110,6 +114,9 @@ private:
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
     // The mouse moved over the control (the application's loop tells us).
     void mouseMoved(Control& c);
+    // A key message on its way to one of our windows: true when it was
+    // Enter in a field with an Enter target, which then has had it.
+    bool takeEnter(const MSG& msg);
     LRESULT handleCustom(Control& c, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     template <class F>
     void guarded(F&& f);

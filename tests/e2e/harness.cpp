@@ -556,6 +556,16 @@ void pressKey(WORD vk, unsigned mods)
     send(ev, "a key press");
 }
 
+void tapKey(WORD vk, int times)
+{
+    std::vector<INPUT> ev;
+    for (int i = 0; i < times; ++i) {
+        ev.push_back(keyEvent(vk, false));
+        ev.push_back(keyEvent(vk, true));
+    }
+    send(ev, "key taps in one batch");
+}
+
 void setClipboard(const std::wstring& text)
 {
     if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, Ms(5000))) fail("cannot open the clipboard");

@@ -136,6 +136,11 @@ void typeText(const std::wstring& text);
 // pressKey(VK_RETURN), pressKey(VK_DOWN). Modifiers go down first and up last.
 void pressKey(WORD vk, unsigned mods = kNoMods);
 
+// The key pressed and released n times, all in one SendInput batch, as fast
+// as a key can be tapped or faster: the program sees the presses only once
+// all of them are queued.
+void tapKey(WORD vk, int times);
+
 // Puts the text on the clipboard (CF_UNICODETEXT). Throws if it cannot.
 void setClipboard(const std::wstring& text);
 

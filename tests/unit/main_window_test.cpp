@@ -54,6 +54,36 @@ TEST(MainWindowDescription, EveryCommandHasItsCaptionPrefixAndFields) {
     }
 }
 
+// Enter in a field runs the row the field belongs to, and a screen reader
+// calls the field by the fixture's name; controls that are no argument field
+// have neither.
+TEST(MainWindowDescription, EveryFieldRunsItsRowOnEnterAndHasItsName) {
+    std::set<std::string_view> fields;
+    for (const fixture::CommandRow& row : fixture::kCommandRows) {
+        for (const std::string_view field : row.fields) {
+            if (field.empty()) continue;
+            SCOPED_TRACE(std::string(field));
+            fields.insert(field);
+            const app::Command* command = app::commandOfField(field);
+            ASSERT_NE(command, nullptr);
+            EXPECT_EQ(command->button, row.button);
+        }
+    }
+    std::set<std::string_view> named;
+    for (const fixture::Text& want : fixture::kFieldNames) {
+        EXPECT_EQ(ui::accessibleName(kMainWindow, want.control), fixture::utf16(want.text)) << want.control;
+        named.insert(want.control);
+    }
+    EXPECT_EQ(named, fields);
+    EXPECT_EQ(std::size(kMainWindow.names), std::size(fixture::kFieldNames));
+    for (const ui::ControlDesc& c : kMainWindow.controls) {
+        if (fields.count(c.name)) continue;
+        EXPECT_EQ(app::commandOfField(c.name), nullptr) << c.name;
+        EXPECT_EQ(ui::accessibleName(kMainWindow, c.name), u"") << c.name;
+    }
+    EXPECT_EQ(app::commandOfField(""), nullptr);
+}
+
 TEST(MainWindowDescription, HeadingsAndFirstTexts) {
     for (const fixture::Text& t : fixture::kHeadings) {
         EXPECT_EQ(control(kMainWindow, t.control).kind, ui::Kind::Label) << t.control;

@@ -18,6 +18,10 @@ target_link_libraries(typing_e2e PRIVATE qv_e2e_app)
 qv_add_e2e_test(keyboard_e2e ${CMAKE_CURRENT_LIST_DIR}/keyboard_test.cpp ${QV_CMD_STEPS})
 target_link_libraries(keyboard_e2e PRIVATE qv_e2e_app)
 
+# Enter in an argument field runs its row.
+qv_add_e2e_test(enter_e2e ${CMAKE_CURRENT_LIST_DIR}/enter_test.cpp ${QV_CMD_STEPS})
+target_link_libraries(enter_e2e PRIVATE qv_e2e_app)
+
 # The client's input line as the proof: drafts, cut and changed lines, the
 # focus moving inside the client, a slow client, a hung one.
 qv_add_e2e_test(input_line_e2e ${CMAKE_CURRENT_LIST_DIR}/input_line_test.cpp ${QV_CMD_STEPS})

@@ -1,6 +1,9 @@
 // The main window as a user meets it at 96 dpi: its place and layout, the
 // keyboard, scrolling in a small window, the error box, and the start-up
 // show states.
+#include <windows.h>
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,7 +74,8 @@ TEST(MainWindow, ClosedComboBoxesAre21High) {
 }
 
 // The window's children are the controls of its table, each shown: nothing
-// the user cannot see or reach.
+// the user cannot see or reach. Besides them there are only the hidden
+// labels that name the fields for screen readers (see AccessibleNames).
 TEST(MainWindow, EveryChildIsAControlOfTheTableAndShows) {
     QuorvaneApp app;
     std::set<HWND> children;
@@ -82,7 +86,53 @@ TEST(MainWindow, EveryChildIsAControlOfTheTableAndShows) {
         EXPECT_TRUE(isVisible(h)) << d.name;
         controls.insert(h);
     }
+    for (const fixture::Text& n : fixture::kFieldNames) {
+        const HWND label = GetWindow(app.control(n.control), GW_HWNDPREV);
+        if (label && !isVisible(label) && className(label) == L"Static") children.erase(label);
+    }
     EXPECT_EQ(children, controls);
+}
+
+// What a screen reader says for each argument field: it asks Active
+// Accessibility for the field's name (AccessibleObjectFromWindow,
+// get_accName), which names an edit or a list after the static text just
+// before it among its siblings. Each field has such a label, hidden, taking
+// no focus. Wine's Active Accessibility answers that way for edits; for a
+// combo box it answers the box's text, where Windows answers its label, so
+// for the two lists the label itself is what shows the name.
+TEST(AccessibleNames, EveryFieldIsNamedAfterItsRowAndRole) {
+    QuorvaneApp app;
+    const HRESULT com = CoInitialize(nullptr);
+    ASSERT_TRUE(SUCCEEDED(com));
+    for (const fixture::Text& n : fixture::kFieldNames) {
+        SCOPED_TRACE(std::string(n.control));
+        const std::wstring want = qvwin::expected(n.text);
+        const HWND field = app.control(n.control);
+        const HWND label = GetWindow(field, GW_HWNDPREV);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(className(label), L"Static");
+        EXPECT_EQ(windowText(label), want);
+        EXPECT_FALSE(isVisible(label));
+        EXPECT_FALSE(qvwin::hasStyle(label, WS_TABSTOP));
+        if (qvwin::desc(n.control).kind != ui::Kind::Edit) continue;
+
+        IAccessible* acc = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(field, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&acc)),
+                  S_OK);
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(acc->get_accName(self, &name), S_OK);
+        EXPECT_EQ(name ? std::wstring(name) : L"(none)", want);
+        SysFreeString(name);
+        VARIANT role{};
+        EXPECT_EQ(acc->get_accRole(self, &role), S_OK);
+        EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+        acc->Release();
+    }
+    CoUninitialize();
 }
 
 // The headings, and the fields that do not start empty.
@@ -177,26 +227,40 @@ TEST(Keyboard, ReactivationGivesTheFocusBackToTheSameControl) {
     }
 }
 
-// Enter and Escape in the fields press nothing: no command line is typed and
-// the program goes on.
-TEST(Keyboard, EnterAndEscapeInAFieldDoNothing) {
+// Escape in a field presses nothing, and neither does Enter in an open list:
+// it picks the list's item and closes the list, as always. No command line
+// is typed and the program goes on. (Enter in a field with a closed list
+// runs its row: enter_test.)
+TEST(Keyboard, EscapeInAFieldAndEnterInAnOpenListRunNothing) {
     StandInClient mirc;
     QuorvaneApp app;
     app.dismissAbout();
+    const auto stillThere = [&](const char* field) {
+        EXPECT_TRUE(mirc.lines().empty());
+        EXPECT_TRUE(app.process().running());
+        EXPECT_TRUE(isVisible(app.form()));
+        EXPECT_EQ(foregroundWindow(), app.form());
+        EXPECT_EQ(qvwin::focusedName(app), field);
+    };
     for (const char* field : {"identify.password", "memo_send.text", "memo_set.option"}) {
         SCOPED_TRACE(field);
         ASSERT_TRUE(qvwin::focusByClick(app, field));
-        for (const WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
-            pressKey(key);
-            qvwin::mouseBarrier(app, key == VK_RETURN ? "memo_list" : "memo_read");
-            EXPECT_TRUE(mirc.lines().empty()) << "key " << key;
-            EXPECT_TRUE(app.process().running());
-            EXPECT_TRUE(isVisible(app.form()));
-            EXPECT_EQ(foregroundWindow(), app.form());
-            EXPECT_EQ(qvwin::focusedName(app), field);
-        }
+        pressKey(VK_ESCAPE);
+        qvwin::mouseBarrier(app, "memo_read");
+        stillThere(field);
     }
     EXPECT_EQ(app.text("memo_set.option"), L"NOTIFY ");
+
+    const HWND list = app.control("memo_set.value");
+    ASSERT_TRUE(qvwin::focusByClick(app, "memo_set.value"));
+    pressKey(VK_F4);
+    ASSERT_TRUE(waitFor([&] { return qvwin::send(list, CB_GETDROPPEDSTATE, 0, 0) != 0; })) << "not open";
+    pressKey(VK_DOWN);
+    pressKey(VK_RETURN);
+    ASSERT_TRUE(waitFor([&] { return qvwin::send(list, CB_GETDROPPEDSTATE, 0, 0) == 0; })) << "still open";
+    qvwin::mouseBarrier(app, "memo_list");
+    stillThere("memo_set.value");
+    EXPECT_EQ(app.text("memo_set.value"), L"LOGON ");
 }
 
 // ---------------------------------------------------------------- scrolling
