@@ -177,16 +177,22 @@ bool ClientDriver::stillInInputLine(WindowId client, WindowId input) {
 ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, std::size_t before,
                                                std::size_t after) {
     const std::uint64_t deadline = platform_.tickMilliseconds() + kStrokeTimeoutMs;
+    bool answered = true;
     for (unsigned polls = 0;; ++polls) {
-        // Our own messages once per stroke, and at every wait.
-        if (polls == 0 || polls >= kImmediatePolls) platform_.processMessages();
+        // Our own messages once per stroke, after every look the client did
+        // not answer in time (it cost us kMessageTimeoutMs), and at every wait.
+        if (polls == 0 || !answered || polls >= kImmediatePolls) platform_.processMessages();
         const std::optional<std::size_t> length = platform_.textLength(input);
+        answered = length.has_value();
         if (length && *length == after) return Wait::Shown;
         // Most strokes show at the first or second look; a stroke that has
         // not is where the focus may have moved on.
-        if (polls >= 1 && !stillInInputLine(client, input)) return Wait::Moved;
-        if (!length) return stillInInputLine(client, input) ? Wait::NotShown : Wait::Moved;
-        if (*length > after || *length < before) return Wait::NotShown;
+        if ((polls >= 1 || !answered) && !stillInInputLine(client, input)) return Wait::Moved;
+        // The first look that shows more than was typed, or less than before,
+        // ends it: something else changed the input line.
+        if (length && (*length > after || *length < before)) return Wait::NotShown;
+        // A client busy longer than one look's time limit is looked at again
+        // until the bound: only one that answers none of them has stopped.
         if (platform_.tickMilliseconds() >= deadline) return Wait::NotShown;
         if (polls >= kImmediatePolls) platform_.waitForMessages(1);
     }

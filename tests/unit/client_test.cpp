@@ -56,6 +56,8 @@ public:
     std::size_t limit = SIZE_MAX;   // the input line takes at most this many units
     int readLag = 0;                // looks at the input line before the client reads a stroke
     bool answers = true;            // the client answers messages
+    int timeOuts = 0;               // the next looks at the input line the client is too busy to answer in time
+    int pumpsAfterTimeOut = 0;      // our messages handled right after a look that timed out
     bool clientClosed = false;      // the client's windows are gone
     bool takesLines = true;         // Enter empties the input line
     bool capsLock = false;          // the client reads its keys with Caps Lock on
@@ -133,6 +135,8 @@ public:
     }
     void processMessages() override {
         ++messagePumps;
+        if (timedOut) ++pumpsAfterTimeOut;
+        timedOut = false;
         if (onPump) onPump(*this);
     }
     void waitForMessages(unsigned ms) override { now += ms; }
@@ -173,6 +177,12 @@ private:
 
     bool answerOrTimeOut() {
         if (clientClosed) return false;  // a message to a window that is gone fails at once
+        if (timeOuts > 0) {
+            --timeOuts;
+            now += qv::kMessageTimeoutMs;
+            timedOut = true;
+            return false;
+        }
         if (answers) return true;
         now += qv::kMessageTimeoutMs;
         return false;
@@ -219,6 +229,7 @@ private:
 
     std::vector<Pending> queue;
     int lag = 0;
+    bool timedOut = false;
 };
 
 // A client in front with its input line focused, as waitUntilForeground leaves it.
@@ -494,6 +505,24 @@ TEST(Line, AClientThatDoesNotAnswerGetsNothing) {
     EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::NoAnswer);
     EXPECT_TRUE(p.sent.empty());
     EXPECT_LE(p.now, qv::kMessageTimeoutMs);
+}
+
+// A client too busy to answer a look or two in time (a slow machine) is
+// looked at again within the stroke's bound, our windows kept answering.
+TEST(Line, AClientSlowToAnswerALookIsWaitedFor) {
+    Ready p;
+    bool busy = false;
+    p.onPump = [&busy](FakePlatform& self) {
+        if (!busy && self.text[kInput].size() == 9) {
+            busy = true;
+            self.timeOuts = 3;
+        }
+    };
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Done);
+    EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, kLine}}));
+    EXPECT_EQ(p.now, 3 * qv::kMessageTimeoutMs);
+    EXPECT_EQ(p.pumpsAfterTimeOut, 3);
 }
 
 TEST(Line, WhatWasTypedIsRemovedOnceAClientThatStoppedAnsweringAnswersAgain) {
