@@ -14,7 +14,7 @@
 //                [--enter-on-char] [--focus-delay MS] [--hand-off]
 //                [--draft TEXT] [--limit N] [--slow-read MS]
 //                [--focus-move-after N] [--plain-edit]
-//                [--irc PORT NICK]
+//                [--irc [ADDRESS:]PORT NICK]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
 //   --enter-on-char   a CR or LF character enters the line too, as the Enter
@@ -44,9 +44,11 @@
 //                     a plain edit control (0x08 deletes, 0x16 pastes the
 //                     clipboard, 0x03 copies, 0x18 cuts, 0x1A undoes) instead
 //                     of staying in the line as formatting codes
-//   --irc PORT NICK   connects to the IRC server on 127.0.0.1:PORT as NICK and
-//                     passes each "/" line entered on to it (standin_irc.h);
-//                     what goes to and comes from the server is logged too
+//   --irc [ADDRESS:]PORT NICK
+//                     connects to the IRC server at ADDRESS:PORT (ADDRESS
+//                     127.0.0.1 when left out) as NICK and passes each "/"
+//                     line entered on to it (standin_irc.h); what goes to
+//                     and comes from the server is logged too
 //
 // Requests a test sends to the main window:
 //   the registered message standin::kHangMessage, posted with WPARAM = MS:
@@ -421,6 +423,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     bool handOff = false;
     InputLineOptions line;
     int ircPort = 0;
+    std::string ircAddress = "127.0.0.1";
     std::string ircNick;
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
@@ -454,7 +457,10 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         } else if (a == L"--plain-edit") {
             line.plainEdit = true;
         } else if (a == L"--irc" && i + 2 < argc) {
-            ircPort = _wtoi(argv[++i]);
+            const std::string server = standin::utf8(argv[++i]);
+            const std::size_t colon = server.rfind(':');
+            if (colon != std::string::npos) ircAddress = server.substr(0, colon);
+            ircPort = std::atoi(server.c_str() + (colon == std::string::npos ? 0 : colon + 1));
             ircNick = standin::utf8(argv[++i]);
         } else {
             return 2;
@@ -473,7 +479,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     if (app.log == INVALID_HANDLE_VALUE) return 3;
     if (ircPort > 0) {
         try {
-            app.irc = std::make_unique<StandInIrc>(std::uint16_t(ircPort), ircNick,
+            app.irc = std::make_unique<StandInIrc>(ircAddress, std::uint16_t(ircPort), ircNick,
                                                    [&app](const std::wstring& record) { writeLog(app, record); });
         } catch (const std::runtime_error&) {
             return 6;

@@ -174,7 +174,8 @@ public:
         unsigned slowReadMs = 0;       // the client is busy this long with every key it takes
         unsigned focusMoveAfter = 0;   // after this many characters the focus moves to the query's input line
         bool plainEdit = false;        // control characters act as in a plain edit control (0x16 pastes, ...)
-        unsigned ircPort = 0;          // passes "/" lines on to the IRC server on 127.0.0.1 at this port
+        unsigned ircPort = 0;          // passes "/" lines on to the IRC server at ircAddress, this port
+        std::wstring ircAddress = L"127.0.0.1";
         std::wstring ircNick;          //   as this nick (standin_irc.h)
     };
     StandInClient();
