@@ -22,6 +22,13 @@ bool sameClass(std::u16string_view a, std::u16string_view b) {
 // (more where the system timer is coarser).
 constexpr unsigned kImmediatePolls = 256;
 
+// Looks at the input line, while a stroke has not shown, before the wait
+// also asks where the foreground and the focus are. Most strokes show at the
+// first or second look; the stroke's proof is the input line's length and
+// the check before the next stroke, so the focus is asked about only for a
+// stroke that is late, which may have gone where the focus went.
+constexpr unsigned kLooksBeforeFocusCheck = 4;
+
 }  // namespace
 
 bool isInputLineClass(std::u16string_view className) {
@@ -185,9 +192,8 @@ ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, 
         const std::optional<std::size_t> length = platform_.textLength(input);
         answered = length.has_value();
         if (length && *length == after) return Wait::Shown;
-        // Most strokes show at the first or second look; a stroke that has
-        // not is where the focus may have moved on.
-        if ((polls >= 1 || !answered) && !stillInInputLine(client, input)) return Wait::Moved;
+        // A stroke that is late is where the focus may have moved on.
+        if ((polls >= kLooksBeforeFocusCheck || !answered) && !stillInInputLine(client, input)) return Wait::Moved;
         // The first look that shows more than was typed, or less than before,
         // ends it: something else changed the input line.
         if (length && (*length > after || *length < before)) return Wait::NotShown;

@@ -1,11 +1,14 @@
 #!/bin/sh
-# Inspect the release exe (stripped, static, 32-bit) before it is published.
+# Inspect a release exe (stripped, static) before it is published.
 #
-#   tools/check-release.sh PATH-TO-EXE
+#   tools/check-release.sh [--arch i686|x86_64] PATH-TO-EXE
 #
+# --arch says which of the two release exes it is: i686 (the default; the
+# 32-bit exe) or x86_64 (the 64-bit exe, the main download).
 # Prints one line per check, "ok: ..." or "FAIL: ...", and exits non-zero if
 # any check failed.  Checks:
-#   - PE32 (not PE32+) for i386, stripped of its symbol table
+#   - PE32 for i386 (i686), or PE32+ for x86-64 (x86_64); stripped of its
+#     symbol table
 #   - Windows GUI subsystem
 #   - imports only system DLLs (no libstdc++/libgcc/libwinpthread DLL: the
 #     exe must run from a bare folder on a clean Windows)
@@ -16,16 +19,26 @@
 #     the manifest's assembly version and the About box's text
 #     ("Version: 0.1 ") all say the project version of CMakeLists.txt
 #     (QV_VERSION=x.y overrides it)
-# It also prints the size against the goal of 150 KiB (a figure, not a
-# check).
+# It also prints the size against its goal (a figure, not a check): 150 KiB
+# for the i686 exe, 175,000 bytes for the x86_64 one.
 # The headers and imports come from mingw-w64's objdump; the resource
 # directory is decoded by the small Python program below (standard library
 # only), since objdump only dumps the section's raw bytes.
 
 set -u
 
+arch=i686
+if [ "${1:-}" = --arch ]; then
+    arch=${2:-}
+    shift 2 || true
+fi
+case $arch in
+    i686) want_format=pei-i386 want_magic="010b (PE32)" goal=$((150 * 1024)) goal_text="150 KiB" ;;
+    x86_64) want_format=pei-x86-64 want_magic="020b (PE32+)" goal=175000 goal_text="175,000 bytes" ;;
+    *) echo "usage: $0 [--arch i686|x86_64] PATH-TO-EXE" >&2; exit 2 ;;
+esac
 if [ $# -ne 1 ]; then
-    echo "usage: $0 PATH-TO-EXE" >&2
+    echo "usage: $0 [--arch i686|x86_64] PATH-TO-EXE" >&2
     exit 2
 fi
 exe=$1
@@ -46,23 +59,27 @@ failures=0
 ok() { echo "ok: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-OBJDUMP=${OBJDUMP:-i686-w64-mingw32-objdump}
+if [ "$arch" = x86_64 ]; then
+    OBJDUMP=${OBJDUMP:-x86_64-w64-mingw32-objdump}
+else
+    OBJDUMP=${OBJDUMP:-i686-w64-mingw32-objdump}
+fi
 if ! command -v "$OBJDUMP" >/dev/null 2>&1; then
-    echo "FAIL: $OBJDUMP not found (install binutils-mingw-w64-i686)"
+    echo "FAIL: $OBJDUMP not found (install binutils-mingw-w64-$(echo "$arch" | tr _ -))"
     exit 1
 fi
 
 size=$(wc -c < "$exe" | tr -d ' ')
-goal=$((150 * 1024))
 if [ "$size" -le "$goal" ]; then
-    echo "size: $size bytes ($((size / 1024)) KiB; goal 150 KiB = $goal bytes: met)"
+    echo "size: $arch exe $size bytes ($((size / 1024)) KiB; goal $goal_text = $goal bytes: met)"
 else
-    echo "size: $size bytes ($((size / 1024)) KiB; goal 150 KiB = $goal bytes: over by $((size - goal)))"
+    echo "size: $arch exe $size bytes ($((size / 1024)) KiB; goal $goal_text = $goal bytes: over by $((size - goal)))"
 fi
 
 # objdump prints the file format and the optional header's fields.  The i686
 # objdump does not read 64-bit files; the x86_64 one reads both, so a 64-bit
-# exe passed by mistake is still inspected (and fails the format check).
+# exe passed as i686 by mistake is still inspected (and fails the format
+# check).
 OBJDUMP64=${OBJDUMP64:-x86_64-w64-mingw32-objdump}
 if ! headers=$("$OBJDUMP" -p "$exe" 2>&1); then
     if command -v "$OBJDUMP64" >/dev/null 2>&1 && headers64=$("$OBJDUMP64" -p "$exe" 2>&1); then
@@ -77,10 +94,10 @@ fi
 # -- format ---------------------------------------------------------------
 format=$(printf '%s\n' "$headers" | sed -n 's/.*file format \([^ ]*\).*/\1/p' | head -n 1)
 magic=$(printf '%s\n' "$headers" | awk '$1 == "Magic" { print $2, $3; exit }')
-if [ "$format" = "pei-i386" ] && [ "$magic" = "010b (PE32)" ]; then
-    ok "PE32 for i386 (file format $format, magic $magic)"
+if [ "$format" = "$want_format" ] && [ "$magic" = "$want_magic" ]; then
+    ok "$arch exe (file format $format, magic $magic)"
 else
-    fail "not a PE32 i386 exe (file format '${format:-?}', magic '${magic:-?}')"
+    fail "not an $arch exe: want file format $want_format, magic $want_magic (found '${format:-?}', '${magic:-?}')"
 fi
 
 # -- stripped -------------------------------------------------------------

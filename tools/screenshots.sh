@@ -8,6 +8,9 @@
 #   tools/screenshots.sh                 builds build/win64 if needed
 #   QV_BUILD_DIR=DIR tools/screenshots.sh   uses another win64 build tree
 #
+# The pictures show the release exe (build/win64-release/Quorvane.exe, the
+# win64 zip's), which the win64 tree's release_exe target brings up to date.
+#
 # A small Windows helper (built here from the end-to-end harness) starts the
 # stand-in IRC client and Quorvane, brings each state about and reports the
 # window's place on the screen; this script then grabs the screen with
@@ -27,11 +30,11 @@ command -v import >/dev/null || { echo "screenshots: ImageMagick's import is mis
 # The program and the stand-in, built if they are missing or out of date.
 if [ -z "${QV_BUILD_DIR:-}" ]; then
     [ -f build/win64/build.ninja ] || cmake --preset win64 >/dev/null
-    cmake --build --preset win64 --target quorvane fakemirc >/dev/null
+    cmake --build --preset win64 --target release_exe fakemirc >/dev/null
 else
-    cmake --build "$build" --target quorvane fakemirc >/dev/null
+    cmake --build "$build" --target release_exe fakemirc >/dev/null
 fi
-exe=$build/Quorvane.exe
+exe=$(sed -n 's/^QV_RELEASE_DIR:PATH=//p' "$build/CMakeCache.txt")/Quorvane.exe
 standin=$build/tests/e2e/fakemirc.exe
 if [ ! -f "$exe" ] || [ ! -f "$standin" ]; then
     echo "screenshots: $exe or $standin missing" >&2

@@ -14,7 +14,8 @@
 //                [--enter-on-char] [--focus-delay MS] [--hand-off]
 //                [--draft TEXT] [--limit N] [--slow-read MS]
 //                [--focus-move-after N] [--plain-edit] [--focus-list]
-//                [--hang-after N MS] [--add-after N] [--irc PORT NICK]
+//                [--hang-after N MS] [--add-after N]
+//                [--irc [ADDRESS:]PORT NICK]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
 //   --enter-on-char   a CR or LF character enters the line too, as the Enter
@@ -55,9 +56,11 @@
 //                     client completing a nick might; it logs "#added"), and
 //                     logs "#after-added" for every character that arrives
 //                     in the input line after that
-//   --irc PORT NICK   connects to the IRC server on 127.0.0.1:PORT as NICK and
-//                     passes each "/" line entered on to it (standin_irc.h);
-//                     what goes to and comes from the server is logged too
+//   --irc [ADDRESS:]PORT NICK
+//                     connects to the IRC server at ADDRESS:PORT (ADDRESS
+//                     127.0.0.1 when left out) as NICK and passes each "/"
+//                     line entered on to it (standin_irc.h); what goes to
+//                     and comes from the server is logged too
 //
 // Requests a test sends to the main window:
 //   the registered message standin::kHangMessage, posted with WPARAM = MS:
@@ -459,6 +462,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     bool handOff = false;
     InputLineOptions line;
     int ircPort = 0;
+    std::string ircAddress = "127.0.0.1";
     std::string ircNick;
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
@@ -501,7 +505,10 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
             line.addAfter = unsigned(_wtoi(argv[++i]));
             if (!line.addAfter) return 2;
         } else if (a == L"--irc" && i + 2 < argc) {
-            ircPort = _wtoi(argv[++i]);
+            const std::string server = standin::utf8(argv[++i]);
+            const std::size_t colon = server.rfind(':');
+            if (colon != std::string::npos) ircAddress = server.substr(0, colon);
+            ircPort = std::atoi(server.c_str() + (colon == std::string::npos ? 0 : colon + 1));
             ircNick = standin::utf8(argv[++i]);
         } else {
             return 2;
@@ -520,7 +527,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     if (app.log == INVALID_HANDLE_VALUE) return 3;
     if (ircPort > 0) {
         try {
-            app.irc = std::make_unique<StandInIrc>(std::uint16_t(ircPort), ircNick,
+            app.irc = std::make_unique<StandInIrc>(ircAddress, std::uint16_t(ircPort), ircNick,
                                                    [&app](const std::wstring& record) { writeLog(app, record); });
         } catch (const std::runtime_error&) {
             return 6;

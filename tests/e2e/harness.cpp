@@ -698,7 +698,7 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
     }
     if (o.ircPort) {
         args.push_back(L"--irc");
-        args.push_back(std::to_wstring(o.ircPort));
+        args.push_back(o.ircAddress + L":" + std::to_wstring(o.ircPort));
         args.push_back(o.ircNick);
     }
     return args;

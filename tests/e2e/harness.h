@@ -183,7 +183,8 @@ public:
         unsigned hangAfter = 0;        // once the input line holds this many characters, the client
         unsigned hangMs = 0;           //   stops answering for this long
         unsigned addAfter = 0;         // once the input line holds this many characters, the client adds one of its own
-        unsigned ircPort = 0;          // passes "/" lines on to the IRC server on 127.0.0.1 at this port
+        unsigned ircPort = 0;          // passes "/" lines on to the IRC server at ircAddress, this port
+        std::wstring ircAddress = L"127.0.0.1";
         std::wstring ircNick;          //   as this nick (standin_irc.h)
     };
     StandInClient();

@@ -46,20 +46,22 @@ std::string lower(std::string s)
     return s;
 }
 
-Link::Link(std::uint16_t port, const std::string& nick, LineFn onLine) : onLine_(std::move(onLine)), nick_(nick)
+Link::Link(const std::string& address, std::uint16_t port, const std::string& nick, LineFn onLine)
+    : onLine_(std::move(onLine)), nick_(nick)
 {
-    WSADATA wsa;
-    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) throw std::runtime_error("irc: WSAStartup failed");
-    socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1)
+        throw std::runtime_error("irc: not an IPv4 address: " + address);
+    WSADATA wsa;
+    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) throw std::runtime_error("irc: WSAStartup failed");
+    socket_ = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (socket_ == INVALID_SOCKET || ::connect(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         int error = WSAGetLastError();
         if (socket_ != INVALID_SOCKET) closesocket(socket_);
         WSACleanup();
-        throw std::runtime_error("irc: cannot connect to 127.0.0.1:" + std::to_string(port) + " (error " +
+        throw std::runtime_error("irc: cannot connect to " + address + ":" + std::to_string(port) + " (error " +
                                  std::to_string(error) + ")");
     }
     reader_ = std::thread([this] { read(); });

@@ -1,5 +1,5 @@
 // A plain IRC client connection over Winsock, for tests that reach a real
-// server on 127.0.0.1: the stand-in client passes its entered lines on
+// server on a loopback address: the stand-in client passes its entered lines on
 // through one, and a test holds a second nick with another.
 //
 // The link registers its nick (NICK and USER), answers the server's PINGs,
@@ -35,10 +35,11 @@ class Link {
 public:
     using LineFn = std::function<void(const std::string& line)>;
 
-    // Connects to 127.0.0.1:port and registers the nick. onLine gets every
+    // Connects to address:port (an IPv4 address in dotted form, a loopback
+    // one for the tests' networks) and registers the nick. onLine gets every
     // line received but PINGs, without its CR LF, on the reader thread.
     // Throws std::runtime_error when it cannot connect.
-    Link(std::uint16_t port, const std::string& nick, LineFn onLine);
+    Link(const std::string& address, std::uint16_t port, const std::string& nick, LineFn onLine);
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;

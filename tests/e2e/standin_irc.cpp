@@ -33,9 +33,10 @@ std::wstring wide(const std::string& s)
 using standin::utf8;
 using standin::wide;
 
-StandInIrc::StandInIrc(std::uint16_t port, const std::string& nick, LogFn log) : log_(std::move(log))
+StandInIrc::StandInIrc(const std::string& address, std::uint16_t port, const std::string& nick, LogFn log)
+    : log_(std::move(log))
 {
-    link_ = std::make_unique<irc::Link>(port, nick, [this](const std::string& line) { received(line); });
+    link_ = std::make_unique<irc::Link>(address, port, nick, [this](const std::string& line) { received(line); });
     ready_ = link_.get();
 }
 

@@ -1,5 +1,5 @@
 // The stand-in client's way onto a real IRC server (fakemirc --irc): it
-// registers a nick on 127.0.0.1, passes on each line entered that starts
+// registers a nick on a loopback server, passes on each line entered that starts
 // with "/" as the raw command a client sends for it (the slash taken off,
 // the command word in capitals, the rest as typed), and logs what it sends
 // and receives in the records described in standin_log.h.
@@ -35,7 +35,7 @@ public:
     using LogFn = std::function<void(const std::wstring& record)>;
     // Connects and registers the nick; throws std::runtime_error when the
     // server cannot be reached. log gets whole records, from two threads.
-    StandInIrc(std::uint16_t port, const std::string& nick, LogFn log);
+    StandInIrc(const std::string& address, std::uint16_t port, const std::string& nick, LogFn log);
     ~StandInIrc();
 
     void enter(const std::wstring& line);

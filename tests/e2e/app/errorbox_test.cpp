@@ -1,7 +1,10 @@
-// The default error box for errors raised inside a handler, with the
-// release's runtime: an error of the program's own type, and running out of
-// memory. Either way the box shows the message with the error icon, and the
-// program goes on and takes input once it is closed.
+// The default error box for errors raised inside a handler: an error of the
+// program's own type, and running out of memory. Either way the box shows the
+// message with the error icon, and the program goes on and takes input once
+// it is closed, by the mouse or by the keyboard. The errors are raised
+// through messages only the test build (Quorvane-testhooks.exe) answers, so
+// this suite runs that build: the program's own code and runtime hooks, with
+// those messages added.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -67,5 +70,115 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{"OwnError", L"QuorvaneTestRaiseError", L"Test error raised on request."},
                     Case{"OutOfMemory", L"QuorvaneTestRunOutOfMemory", L"std::bad_alloc."}),
     [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------- then closed
+
+// The error box of the process: its caption, text, icon and buttons.
+struct BoxSeen {
+    HWND hwnd = nullptr;
+    std::wstring caption, text;
+    std::vector<std::wstring> buttons;
+    HWND icon = nullptr;
+};
+
+BoxSeen readErrorBox(HWND box) {
+    BoxSeen b;
+    b.hwnd = box;
+    b.caption = windowText(box);
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!isVisible(c)) continue;
+        const std::wstring cls = className(c);
+        if (_wcsicmp(cls.c_str(), L"Button") == 0) {
+            b.buttons.push_back(windowText(c));
+        } else if (_wcsicmp(cls.c_str(), L"Static") == 0) {
+            if ((GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) b.icon = c;
+            else if (!windowText(c).empty()) b.text = windowText(c);
+        }
+    }
+    return b;
+}
+
+// Counts the clearly red pixels of a window as it is on the screen: the
+// error icon is a red disc; the information, question and warning icons are
+// blue or yellow.
+int redPixels(HWND w) {
+    const RECT r = windowRect(w);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    int red = 0;
+    const auto* px = static_cast<const DWORD*>(bits);
+    for (int i = 0; i < width * height; ++i) {
+        const int R = (px[i] >> 16) & 0xFF, G = (px[i] >> 8) & 0xFF, B = px[i] & 0xFF;
+        red += R > 160 && G < 90 && B < 90;
+    }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return red;
+}
+
+void raiseTestError(HWND form) {
+    const UINT msg = RegisterWindowMessageW(L"QuorvaneTestRaiseError");
+    ASSERT_NE(msg, 0u);
+    ASSERT_TRUE(PostMessageW(form, msg, 0, 0));
+}
+
+enum class CloseBy { AltF4, WmClose };
+
+class ErrorBoxThenClose : public testing::TestWithParam<CloseBy> {};
+
+TEST_P(ErrorBoxThenClose, TheErrorIsShownAndTheProgramGoesOn) {
+    QuorvaneApp app;
+    app.dismissAbout();
+    raiseTestError(app.form());
+    HWND box = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (box = qvwin::visibleTopLevel(app.process().pid(), L"#32770")) != nullptr; }))
+        << "no error box";
+    const BoxSeen b = readErrorBox(box);
+    EXPECT_EQ(b.caption, L"Quorvane");
+    EXPECT_EQ(b.text, L"Test error raised on request.");
+    EXPECT_EQ(b.buttons, std::vector<std::wstring>{L"OK"});
+    ASSERT_NE(b.icon, nullptr) << "no icon";
+    EXPECT_TRUE(waitFor([&] { return redPixels(b.icon) > 100; }, Ms(5000)))
+        << "not the error icon: " << redPixels(b.icon) << " red pixels";
+    EXPECT_FALSE(isEnabled(app.form())) << "the box is modal";
+
+    std::vector<HWND> okButtons;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (isVisible(c) && windowText(c) == L"OK") okButtons.push_back(c);
+    ASSERT_EQ(okButtons.size(), 1u);
+    clickCenter(okButtons[0]);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(box) || !isVisible(box); }));
+
+    // Still running and taking input.
+    EXPECT_TRUE(waitFor([&] { return isEnabled(app.form()); }));
+    qvwin::mouseBarrier(app, "register");
+    EXPECT_TRUE(app.process().running());
+    ASSERT_TRUE(activate(app.form()));
+    EXPECT_TRUE(qvwin::focusByClick(app, "set_language.language"));
+
+    if (GetParam() == CloseBy::AltF4) {
+        pressKey(VK_F4, kAlt);
+    } else {
+        ASSERT_TRUE(PostMessageW(app.form(), WM_CLOSE, 0, 0));
+    }
+    EXPECT_EQ(app.waitExit(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ErrorBoxThenClose, testing::Values(CloseBy::AltF4, CloseBy::WmClose),
+                         [](const testing::TestParamInfo<CloseBy>& p) { return p.param == CloseBy::AltF4 ? "AltF4" : "WmClose"; });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every command button, clicked in the real program, answered by real
 // services: the stand-in client passes the typed lines on to a real IRC
-// network on 127.0.0.1 (started by tools/services-net before this runs), and
+// network on a loopback address of its own (started by tools/services-net
+// before this runs), and
 // each service answer is recorded and judged accepted or refused.
 //
 // The scenario gives each command something to act on: the stand-in's nick
@@ -81,8 +82,10 @@ std::vector<std::string> splitTabs(const std::string& line)
     }
 }
 
-// What the network's folder says: the client port and which services run.
+// What the network's folder says: the server's address and client port, and
+// which services run.
 struct Network {
+    std::string address = "127.0.0.1";
     std::uint16_t port = 0;
     std::string services;
 };
@@ -92,6 +95,7 @@ Network network()
     Network n;
     const std::string dir = env("QV_SERVICES_DIR");
     for (const std::string& line : splitLines(readFile(dir + "/network.env"))) {
+        if (line.rfind("address=", 0) == 0) n.address = line.substr(8);
         if (line.rfind("port=", 0) == 0) n.port = std::uint16_t(std::stoi(line.substr(5)));
         if (line.rfind("services=", 0) == 0) n.services = line.substr(9);
     }
@@ -214,12 +218,12 @@ std::string judge(const Answer& a)
 // to act on, and the recipient of the memo.
 class Holder {
 public:
-    explicit Holder(std::uint16_t port) : port_(port) { connect(); }
+    Holder(std::string address, std::uint16_t port) : address_(std::move(address)), port_(port) { connect(); }
 
     void connect()
     {
         link_.reset();
-        link_ = std::make_unique<irc::Link>(port_, kBob, [this](const std::string& line) {
+        link_ = std::make_unique<irc::Link>(address_, port_, kBob, [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(mutex_);
             lines_.push_back(line);
         });
@@ -269,6 +273,7 @@ public:
     bool gone() const { return !link_ || link_->closed(); }
 
 private:
+    std::string address_;
     std::uint16_t port_;
     std::unique_ptr<irc::Link> link_;
     mutable std::mutex mutex_;
@@ -368,10 +373,10 @@ TEST(RealServices, EveryCommandIsAnsweredAsTheFixtureExpects)
     ASSERT_EQ(expected.size(), 22u) << "the fixture has no full column for " << net.services;
 
     // The second nick is registered and held by a connection of our own.
-    Holder bob(net.port);
+    Holder bob(net.address, net.port);
     bob.registerNick();
 
-    StandInClient mirc({.ircPort = net.port, .ircNick = widen(kAlice)});
+    StandInClient mirc({.ircPort = net.port, .ircAddress = widen(net.address), .ircNick = widen(kAlice)});
     ASSERT_TRUE(waitFor([&] { return currentNick(mirc, "") == kAlice; })) << "the stand-in did not get onto the network";
 
     std::vector<Result> results;

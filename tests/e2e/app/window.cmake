@@ -11,8 +11,10 @@ target_link_libraries(lists_hints_e2e PRIVATE qv_e2e_app)
 qv_add_e2e_test(about_e2e ${CMAKE_CURRENT_LIST_DIR}/about_test.cpp)
 target_link_libraries(about_e2e PRIVATE qv_e2e_app)
 
-qv_add_e2e_test(errorbox_e2e ${CMAKE_CURRENT_LIST_DIR}/errorbox_test.cpp)
-target_link_libraries(errorbox_e2e PRIVATE qv_e2e_app)
+# The error box needs the test hooks (messages that raise an error inside a
+# handler), so it runs the test build Quorvane-testhooks.exe, not the release.
+qv_add_e2e_test(errorbox_testhooks_e2e ${CMAKE_CURRENT_LIST_DIR}/errorbox_test.cpp)
+target_link_libraries(errorbox_testhooks_e2e PRIVATE qv_e2e_app_testhooks)
 
 qv_add_e2e_test(version_e2e ${CMAKE_CURRENT_LIST_DIR}/version_test.cpp)
 target_link_libraries(version_e2e PRIVATE qv_e2e_app version)
@@ -40,7 +42,6 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${QV_DPI120_LABELS_FIL
 # Start-up benchmark (prints figures; see bench/startup_bench.cpp).
 add_executable(startup_bench ${CMAKE_SOURCE_DIR}/bench/startup_bench.cpp)
 target_link_libraries(startup_bench PRIVATE qv_e2e_app psapi)
-target_compile_definitions(startup_bench PRIVATE QV_BASELINE_EXE="$<TARGET_FILE:baseline_window>")
 target_compile_options(startup_bench PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 target_link_options(startup_bench PRIVATE -static -static-libgcc -static-libstdc++)
-add_dependencies(startup_bench baseline_window quorvane)
+# Its exes and baselines: see the top-level CMakeLists.txt (release_exe).

@@ -1,6 +1,6 @@
 // The main window as a user meets it at 96 dpi: its place and layout, the
-// keyboard, scrolling in a small window, the error box, and the start-up
-// show states.
+// keyboard, scrolling in a small window, and the start-up show states. (The
+// error box needs the test build: errorbox_test.cpp.)
 #include <windows.h>
 #include <oleacc.h>
 
@@ -318,116 +318,6 @@ TEST(Scrolling, ASmallWindowScrollsAndALargeOneDoesNot) {
                                           std::to_string(client.right) + "x17");
     EXPECT_EQ(client.right, 800 - (647 - 639));
 }
-
-// ---------------------------------------------------------------- errors
-
-// The error box of the process: its caption, text, icon and buttons.
-struct ErrorBox {
-    HWND hwnd = nullptr;
-    std::wstring caption, text;
-    std::vector<std::wstring> buttons;
-    HWND icon = nullptr;
-};
-
-ErrorBox readErrorBox(HWND box) {
-    ErrorBox b;
-    b.hwnd = box;
-    b.caption = windowText(box);
-    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (!isVisible(c)) continue;
-        const std::wstring cls = className(c);
-        if (_wcsicmp(cls.c_str(), L"Button") == 0) {
-            b.buttons.push_back(windowText(c));
-        } else if (_wcsicmp(cls.c_str(), L"Static") == 0) {
-            if ((GetWindowLongPtrW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) b.icon = c;
-            else if (!windowText(c).empty()) b.text = windowText(c);
-        }
-    }
-    return b;
-}
-
-// Counts the clearly red pixels of a window as it is on the screen: the
-// error icon is a red disc; the information, question and warning icons are
-// blue or yellow.
-int redPixels(HWND w) {
-    const RECT r = windowRect(w);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    int red = 0;
-    const auto* px = static_cast<const DWORD*>(bits);
-    for (int i = 0; i < width * height; ++i) {
-        const int R = (px[i] >> 16) & 0xFF, G = (px[i] >> 8) & 0xFF, B = px[i] & 0xFF;
-        red += R > 160 && G < 90 && B < 90;
-    }
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return red;
-}
-
-void raiseTestError(HWND form) {
-    const UINT msg = RegisterWindowMessageW(L"QuorvaneTestRaiseError");
-    ASSERT_NE(msg, 0u);
-    ASSERT_TRUE(PostMessageW(form, msg, 0, 0));
-}
-
-enum class CloseBy { AltF4, WmClose };
-
-class ErrorBoxThenClose : public testing::TestWithParam<CloseBy> {};
-
-TEST_P(ErrorBoxThenClose, TheErrorIsShownAndTheProgramGoesOn) {
-    QuorvaneApp app;
-    app.dismissAbout();
-    raiseTestError(app.form());
-    HWND box = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (box = qvwin::visibleTopLevel(app.process().pid(), L"#32770")) != nullptr; }))
-        << "no error box";
-    const ErrorBox b = readErrorBox(box);
-    EXPECT_EQ(b.caption, L"Quorvane");
-    EXPECT_EQ(b.text, L"Test error raised on request.");
-    EXPECT_EQ(b.buttons, std::vector<std::wstring>{L"OK"});
-    ASSERT_NE(b.icon, nullptr) << "no icon";
-    EXPECT_TRUE(waitFor([&] { return redPixels(b.icon) > 100; }, Ms(5000)))
-        << "not the error icon: " << redPixels(b.icon) << " red pixels";
-    EXPECT_FALSE(isEnabled(app.form())) << "the box is modal";
-
-    std::vector<HWND> okButtons;
-    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (isVisible(c) && windowText(c) == L"OK") okButtons.push_back(c);
-    ASSERT_EQ(okButtons.size(), 1u);
-    clickCenter(okButtons[0]);
-    ASSERT_TRUE(waitFor([&] { return !IsWindow(box) || !isVisible(box); }));
-
-    // Still running and taking input.
-    EXPECT_TRUE(waitFor([&] { return isEnabled(app.form()); }));
-    qvwin::mouseBarrier(app, "register");
-    EXPECT_TRUE(app.process().running());
-    ASSERT_TRUE(activate(app.form()));
-    EXPECT_TRUE(qvwin::focusByClick(app, "set_language.language"));
-
-    if (GetParam() == CloseBy::AltF4) {
-        pressKey(VK_F4, kAlt);
-    } else {
-        ASSERT_TRUE(PostMessageW(app.form(), WM_CLOSE, 0, 0));
-    }
-    EXPECT_EQ(app.waitExit(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Errors, ErrorBoxThenClose, testing::Values(CloseBy::AltF4, CloseBy::WmClose),
-                         [](const testing::TestParamInfo<CloseBy>& p) { return p.param == CloseBy::AltF4 ? "AltF4" : "WmClose"; });
 
 // ---------------------------------------------------------------- show states
 
