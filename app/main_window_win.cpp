@@ -91,6 +91,16 @@ void MainWindow::run(const Command& command) {
     // A command is already under way: this click is not one more.
     if (commandRunning_) return;
 
+    // A line longer than the network takes whole would be cut on its way:
+    // it is not typed at all, and the client is neither looked up nor
+    // brought forward. The fields keep their texts for the user to shorten.
+    const qv::SecretText line =
+        composeCommand(command, [this](std::string_view name) { return fieldText(control(name)); });
+    if (!fitsOneIrcLine(line.view())) {
+        tell(kMsgTooLong);
+        return;
+    }
+
     qv::TypeResult result = qv::TypeResult::Done;
     std::u16string_view message;
     {
@@ -105,8 +115,6 @@ void MainWindow::run(const Command& command) {
             if (!driver_.waitUntilForeground(client)) {
                 message = kMsgNotActivated;
             } else {
-                const qv::SecretText line =
-                    composeCommand(command, [this](std::string_view name) { return fieldText(control(name)); });
                 result = driver_.typeLine(client, line.view());
                 message = messageFor(result);
             }

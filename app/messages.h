@@ -15,5 +15,7 @@ inline constexpr std::u16string_view kMsgFocusLost = u"Η ΠΛΗΚΤΡΟΛΟΓΗ
 inline constexpr std::u16string_view kMsgDraft = u"Η ΓΡΑΜΜΗ ΕΙΣΑΓΩΓΗΣ ΤΟΥ mIRC ΔΕΝ ΕΙΝΑΙ ΚΕΝΗ";
 // The line did not arrive whole in the client's input line: it was removed, not sent.
 inline constexpr std::u16string_view kMsgNotWhole = u"Η ΕΝΤΟΛΗ ΔΕΝ ΕΦΤΑΣΕ ΑΚΕΡΑΙΑ ΣΤΟ mIRC ΚΑΙ ΔΕΝ ΣΤΑΛΘΗΚΕ";
+// The command line is longer than one IRC line takes: nothing was typed.
+inline constexpr std::u16string_view kMsgTooLong = u"Η ΕΝΤΟΛΗ ΕΙΝΑΙ ΠΟΛΥ ΜΕΓΑΛΗ ΓΙΑ ΜΙΑ ΓΡΑΜΜΗ IRC ΚΑΙ ΔΕΝ ΣΤΑΛΘΗΚΕ";
 
 }  // namespace app

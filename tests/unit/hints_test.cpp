@@ -45,6 +45,7 @@ TEST(HintFixture, TextsFitCodePage1253WithTheirDesignedLengths) {
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgFocusLost)));
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgDraft)));
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgNotWhole)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgTooLong)));
 }
 
 TEST(HintFixture, Utf16RefusesMalformedText) {
@@ -82,6 +83,7 @@ TEST(Messages, MatchTheFixture) {
     EXPECT_EQ(app::kMsgFocusLost, fixture::utf16(fixture::kMsgFocusLost));
     EXPECT_EQ(app::kMsgDraft, fixture::utf16(fixture::kMsgDraft));
     EXPECT_EQ(app::kMsgNotWhole, fixture::utf16(fixture::kMsgNotWhole));
+    EXPECT_EQ(app::kMsgTooLong, fixture::utf16(fixture::kMsgTooLong));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // with generated field texts and, in a share of the runs, a condition
 // injected (a minimized, covered, slow, hung or closed client, a draft, a
 // length limit, the focus moving, Caps Lock on, the front taken away, no
-// client at all). Each run's outcome is checked against what the program
+// client at all, a line longer than one IRC line). Each run's outcome is checked against what the program
 // promises: exactly the composed line entered once, or nothing sent with the
 // right message, nothing left in the input line, nothing beyond the one
 // stroke in flight elsewhere, no key left down.
@@ -51,15 +51,17 @@ enum Fault {
     kKeysDown,
     kCrashOrHang,
     kWrongMessage,
+    kFieldsChanged,
     kFaultCount,
 };
 constexpr const char* kFaultNames[kFaultCount] = {
     "lines lost",           "lines doubled",  "lines changed",    "half-typed left",
     "characters elsewhere", "keys left down", "crashes or hangs", "wrong message",
+    "fields changed",
 };
 
 // The message a refusal must show, or none when the line must go.
-enum class Expect { Line, StartClientFirst, NotActivated, Draft, NotWhole, FocusLost };
+enum class Expect { Line, StartClientFirst, NotActivated, Draft, NotWhole, FocusLost, TooLong };
 
 std::wstring messageText(Expect e) {
     switch (e) {
@@ -68,6 +70,7 @@ std::wstring messageText(Expect e) {
     case Expect::Draft: return e2e::widen(std::string(fixture::kMsgDraft));
     case Expect::NotWhole: return e2e::widen(std::string(fixture::kMsgNotWhole));
     case Expect::FocusLost: return e2e::widen(std::string(fixture::kMsgFocusLost));
+    case Expect::TooLong: return e2e::widen(std::string(fixture::kMsgTooLong));
     case Expect::Line: break;
     }
     return {};
@@ -81,6 +84,7 @@ const char* expectName(Expect e) {
     case Expect::Draft: return "draft";
     case Expect::NotWhole: return "not whole";
     case Expect::FocusLost: return "focus lost";
+    case Expect::TooLong: return "over one IRC line";
     }
     return "?";
 }
@@ -384,6 +388,7 @@ RunResult Soak::run(const Case& c) {
     Expect expect = Expect::Line;
     switch (c.condition) {
     case Condition::NoClient: expect = Expect::StartClientFirst; break;
+    case Condition::TooLong: expect = Expect::TooLong; break;
     case Condition::SlowFocus:
         if (c.param > 1000) expect = Expect::NotActivated;
         break;
@@ -524,6 +529,16 @@ void Soak::judge(const Case& c, Expect expect, RunResult& r, qvsteps::Started& s
         const bool frontTaken = c.condition == Condition::ForegroundTaken || c.condition == Condition::ClientClosed;
         if (frontTaken ? !atMostOneStroke(stray) : !stray.empty())
             r.fault(kElsewhere, "another window got " + shown(stray));
+    }
+
+    // A line too long is refused with the fields as they were, for the user
+    // to shorten.
+    if (expect == Expect::TooLong && !ended) {
+        for (size_t i = 0; i < c.row->fields.size(); ++i) {
+            const std::wstring now = e2e::windowText(s.app.control(c.row->fields[i].name));
+            if (now != c.texts[i])
+                r.fault(kFieldsChanged, std::string(c.row->fields[i].name) + " holds " + shown(now) + " for " + shown(c.texts[i]));
+        }
     }
 
     // The message closed, the program is open and takes input again.
