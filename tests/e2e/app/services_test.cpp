@@ -18,6 +18,7 @@
 // and the fixture of expected verdicts, tests/fixtures/services_verdicts.tsv.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -592,9 +593,16 @@ TEST(RealServices, TheLongestLineComesBackWholeAndOneByteMoreIsNotSent)
     const Answer probe = prober.sendAndAwait("MemoServ", "MEMOSERV send " + kReader + " " + over);
     const Answer overRead = readBack();
     EXPECT_FALSE(cameBackWhole(overRead, over)) << "a line one byte over the limit came back whole: the limit could be higher";
-    std::printf("  one byte more (%zu bytes), sent directly: %s\n", fixture::kMaxLineBytes + 1,
-                memoBytes.size() + 1 > longestMemoStored(net.services) ? ("refused: " + firstOf(probe)).c_str()
-                                                                       : "did not come back whole");
+    size_t cameBack = 0;  // the longest start of the memo READ gave
+    for (const std::string& l : overRead.lines) {
+        if (!l.empty() && over.compare(0, l.size(), l) == 0) cameBack = std::max(cameBack, l.size());
+    }
+    if (over.size() > longestMemoStored(net.services))
+        std::printf("  one byte more (%zu bytes), sent directly: refused: %s\n", fixture::kMaxLineBytes + 1,
+                    firstOf(probe).c_str());
+    else
+        std::printf("  one byte more (%zu bytes), sent directly: READ gave %zu of the memo's %zu bytes\n",
+                    fixture::kMaxLineBytes + 1, cameBack, over.size());
 }
 
 }  // namespace
