@@ -56,9 +56,10 @@ std::size_t ircLineBytes(std::u16string_view line);
 // the answer to a sent line longer than 512 - 34 = 478 bytes; that is the
 // smallest margin of the services the program is tested against (Atheme's
 // prefix is 26 bytes more; Atheme refuses a memo of 300 bytes or more in
-// words of its own, which loses nothing). So no line longer than 478 bytes is sent: every
-// memo this program sends comes back whole from those services. A network
-// whose services have a longer host name cuts a memo that much earlier.
+// words of its own, which loses nothing). So no line longer than 478 bytes
+// is sent: every memo this program sends comes back whole from those
+// services. A network whose services have a longer host name cuts a memo
+// that much earlier.
 inline constexpr std::size_t kMaxLineBytes = 478;
 
 // Whether a command line fits: ircLineBytes(line) <= kMaxLineBytes.

@@ -299,8 +299,7 @@ inline void dropLast(std::wstring& t) {
     if (!t.empty() && t.back() >= 0xD800 && t.back() <= 0xDBFF) t.pop_back();
 }
 
-// Shortens the longest field from its end until the line fits one IRC line:
-// the longest lines come out at the limit or a byte or two below it.
+// Shortens the longest field from its end until the line fits one IRC line.
 inline void fitOneLine(const Row& row, std::vector<std::wstring>& texts) {
     for (;;) {
         const size_t bytes = lineBytes(expectedLine(row, texts));
@@ -309,10 +308,11 @@ inline void fitOneLine(const Row& row, std::vector<std::wstring>& texts) {
         for (size_t i = 1; i < texts.size(); ++i) {
             if (texts[i].size() > texts[longest].size()) longest = i;
         }
-        // A character is at most three bytes a unit: this never cuts more
-        // than is over, and ends one character at a time.
-        const size_t units = std::max<size_t>(1, (bytes - fixture::kMaxLineBytes) / 3);
-        for (size_t n = 0; n < units; ++n) dropLast(texts[longest]);
+        // A third of the excess in characters at a time, the last ones one
+        // by one: the line ends at the limit or a few bytes below it (a
+        // character of two to four bytes that did not fit).
+        const size_t chars = std::max<size_t>(1, (bytes - fixture::kMaxLineBytes) / 3);
+        for (size_t n = 0; n < chars; ++n) dropLast(texts[longest]);
     }
 }
 
