@@ -95,10 +95,20 @@ void MainWindow::run(const Command& command) {
     // A command is already under way: this click is not one more.
     if (commandRunning_) return;
 
+    // A line longer than the network takes whole would be cut on its way:
+    // it is not typed at all, and the client is neither looked up nor
+    // brought forward. The fields keep their texts for the user to shorten.
+    const qv::SecretText line =
+        composeCommand(command, [this](std::string_view name) { return fieldText(control(name)); });
+    if (!fitsOneIrcLine(line.view())) {
+        tell(kMsgTooLong);
+        return;
+    }
+
     std::u16string_view message;
     {
         const CommandGuard guard(commandRunning_);
-        message = type(command);
+        message = type(line);
     }
     // Our windows take input again; the message box (modal) or the end of
     // the program follows with no message processed in between.
@@ -110,7 +120,7 @@ void MainWindow::run(const Command& command) {
 }
 
 // Each step either leads to the next or says why nothing (more) was typed.
-std::u16string_view MainWindow::type(const Command& command) {
+std::u16string_view MainWindow::type(const qv::SecretText& line) {
     const qv::WindowId client = driver_.findClient();
     if (client == 0) return kMsgStartClientFirst;
     // Windows drops keys sent into a program of a higher integrity level.
@@ -124,8 +134,6 @@ std::u16string_view MainWindow::type(const Command& command) {
     // Keystrokes go only to the client: wait until it is in front with the
     // focus in one of its windows.
     if (!driver_.waitUntilForeground(client)) return kMsgNotActivated;
-    const qv::SecretText line =
-        composeCommand(command, [this](std::string_view name) { return fieldText(control(name)); });
     return messageFor(driver_.typeLine(client, line.view()));
 }
 

@@ -30,7 +30,7 @@ private:
     void run(const Command& command);
     // The steps of run while our windows take no input: the message to show,
     // or nothing once the line was entered.
-    std::u16string_view type(const Command& command);
+    std::u16string_view type(const qv::SecretText& line);
     // Shows the message in the hint bar, beeps and shows it in a modal box.
     void tell(std::u16string_view message);
     void fillMemoLists();

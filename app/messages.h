@@ -24,5 +24,7 @@ inline constexpr std::u16string_view kMsgClientElevated =
 inline constexpr std::u16string_view kMsgLetGoOfKeys = u"ΑΦΗΣΤΕ ΤΑ ΠΛΗΚΤΡΑ ΚΑΙ ΔΟΚΙΜΑΣΤΕ ΞΑΝΑ";
 // Windows did not take the keystrokes: nothing was entered.
 inline constexpr std::u16string_view kMsgKeysRefused = u"ΤΑ WINDOWS ΔΕΝ ΔΕΧΤΗΚΑΝ ΤΑ ΠΛΗΚΤΡΑ ΚΑΙ Η ΕΝΤΟΛΗ ΔΕΝ ΣΤΑΛΘΗΚΕ";
+// The command line is longer than one IRC line takes: nothing was typed.
+inline constexpr std::u16string_view kMsgTooLong = u"Η ΕΝΤΟΛΗ ΕΙΝΑΙ ΠΟΛΥ ΜΕΓΑΛΗ ΓΙΑ ΜΙΑ ΓΡΑΜΜΗ IRC ΚΑΙ ΔΕΝ ΣΤΑΛΘΗΚΕ";
 
 }  // namespace app

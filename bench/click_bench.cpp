@@ -1,5 +1,5 @@
 // Click-to-Enter and click-to-end benchmark: how long a Send with a
-// 400-character memo takes from the click on the button until the stand-in
+// 360-character memo takes from the click on the button until the stand-in
 // client has entered the line, and until Quorvane has ended, against two
 // baselines in the same run, timed the same way: the same key events (the
 // line's characters as Unicode events, then Enter) sent by this program
@@ -28,7 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::wstring kNick = L"BenchNick";
-constexpr size_t kMemoLength = 400;
+// Latin and Greek, as qvsteps::memo makes it: the longest of these memos
+// one IRC line takes with this nick (a Send line of 474 bytes).
+constexpr size_t kMemoLength = 360;
 
 double seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
 

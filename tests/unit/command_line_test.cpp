@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "tests/fixtures/user_visible.h"
 
 namespace {
 
@@ -98,6 +99,61 @@ TEST(Commands, TwoArgumentsAlwaysArriveAsTwoWords) {
                                               texts({{button + ".nick", c.first},
                                                      {button + "." + (button == "memo_send" ? "text" : "password"), c.second}}));
         EXPECT_EQ(line.view(), c.line) << c.button << " [" << std::string(c.first.begin(), c.first.end()) << "]";
+    }
+}
+
+// The bytes the client sends: the line without its "/", in UTF-8, and CR LF.
+TEST(LineBytes, CountAsTheClientSendsTheLine) {
+    struct Case {
+        const char* name;
+        std::u16string line;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"ASCII", u"/nickserv id secret", 18 + 2},
+        {"only the first slash goes", u"//x", 2 + 2},
+        {"Greek: two bytes a letter", u"/ms send Νίκος Καλημέρα", 8 + 5 * 2 + 1 + 8 * 2 + 2},
+        {"three-byte characters", u"/x €€", 2 + 3 + 3 + 2},
+        {"an emoji: a surrogate pair, four bytes", u"/x 😀", 2 + 4 + 2},
+        {"a lone surrogate goes as U+FFFD", std::u16string(u"/x ") + char16_t(0xD83D) + u"a", 2 + 3 + 1 + 2},
+        {"a lone low surrogate too", std::u16string(u"/x ") + char16_t(0xDE00), 2 + 3 + 2},
+        {"the bare slash", u"/", 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app::ircLineBytes(c.line), c.bytes) << c.name;
+}
+
+// A pasted line break is one space by the time the line is counted, as it
+// is typed: CR LF is one byte, not two, and not the end of the line.
+TEST(LineBytes, APastedLineBreakCountsAsTheSpaceItIsTypedAs) {
+    const auto line = app::composeCommand(*app::findCommand("identify"), texts({{"identify.password", u"pass\r\n"}}));
+    EXPECT_EQ(app::ircLineBytes(line.view()), std::string_view("nickserv id pass ").size() + 2);
+}
+
+// The limit is the one the README gives, and a line is refused from one
+// byte beyond it, however its bytes are made up.
+TEST(LineBytes, ALineFitsUpToTheLimitAndNotOneByteMore) {
+    EXPECT_EQ(app::kMaxLineBytes, fixture::kMaxLineBytes);
+    const app::Command& send = *app::findCommand("memo_send");
+    const std::size_t room = fixture::kMaxLineBytes - std::string_view("memoserv send Nick ").size() - 2;
+    struct Case {
+        const char* name;
+        std::u16string memo;  // exactly `room` bytes in UTF-8
+    };
+    const Case cases[] = {
+        {"ASCII", std::u16string(room, u'a')},
+        {"Greek", std::u16string(room / 2, u'λ') + std::u16string(room % 2, u'a')},
+        {"emoji", std::u16string(u"😀") + std::u16string(room - 4, u'a')},
+        {"line breaks", u"a\r\nb\tc" + std::u16string(room - 5, u'a')},
+    };
+    for (const Case& c : cases) {
+        const auto fits = app::composeCommand(send, texts({{"memo_send.nick", u"Nick"}, {"memo_send.text", u" " + c.memo}}));
+        EXPECT_EQ(app::ircLineBytes(fits.view()), fixture::kMaxLineBytes) << c.name;
+        EXPECT_TRUE(app::fitsOneIrcLine(fits.view())) << c.name;
+        const auto over = app::composeCommand(send, texts({{"memo_send.nick", u"Nick"}, {"memo_send.text", u" " + c.memo + u"b"}}));
+        EXPECT_FALSE(app::fitsOneIrcLine(over.view())) << c.name;
+        const auto overByOneLetter =
+            app::composeCommand(send, texts({{"memo_send.nick", u"Nick"}, {"memo_send.text", u" " + c.memo.substr(0, c.memo.size() - 1) + u"λ"}}));
+        EXPECT_FALSE(app::fitsOneIrcLine(overByOneLetter.view())) << c.name << ": a letter of two bytes in place of one";
     }
 }
 

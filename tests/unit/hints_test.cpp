@@ -49,6 +49,7 @@ TEST(HintFixture, TextsFitCodePage1253WithTheirDesignedLengths) {
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgClientElevated)));
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgLetGoOfKeys)));
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgKeysRefused)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgTooLong)));
 }
 
 TEST(HintFixture, Utf16RefusesMalformedText) {
@@ -90,6 +91,7 @@ TEST(Messages, MatchTheFixture) {
     EXPECT_EQ(app::kMsgClientElevated, fixture::utf16(fixture::kMsgClientElevated));
     EXPECT_EQ(app::kMsgLetGoOfKeys, fixture::utf16(fixture::kMsgLetGoOfKeys));
     EXPECT_EQ(app::kMsgKeysRefused, fixture::utf16(fixture::kMsgKeysRefused));
+    EXPECT_EQ(app::kMsgTooLong, fixture::utf16(fixture::kMsgTooLong));
 }
 
 }  // namespace

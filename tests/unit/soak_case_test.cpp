@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/soak/soak_case.h"
+#include "tests/fixtures/user_visible.h"
 
 namespace {
 
@@ -88,7 +89,16 @@ TEST(SoakCase, EveryConditionComesUpAsItClaims) {
             break;
         case soak::Condition::Draft: ASSERT_FALSE(c.draft.empty()) << run; break;
         case soak::Condition::Limit: ASSERT_GT(c.param, 0u) << run; break;
+        case soak::Condition::TooLong:
+            // Over the limit by what param says, a byte or more.
+            ASSERT_GT(c.param, 0u) << run;
+            ASSERT_EQ(soak::lineBytes(c.line), fixture::kMaxLineBytes + c.param) << run;
+            break;
         default: break;
+        }
+        // Every other line fits one IRC line.
+        if (c.condition != soak::Condition::TooLong) {
+            ASSERT_TRUE(soak::fitsOneLine(c.line)) << run;
         }
         // A surrogate pair is never cut.
         for (const std::wstring& t : c.texts) {
@@ -100,6 +110,27 @@ TEST(SoakCase, EveryConditionComesUpAsItClaims) {
         }
     }
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_GT(seen[i], 50u) << soak::kConditions[i].name;
+}
+
+// The soak's own count of the bytes the client sends, and what its
+// generator makes of long texts: lines at the very limit, and lines just
+// over it as well as far over it.
+TEST(SoakCase, LinesAreCountedAsSentAndReachTheLimitFromBothSides) {
+    EXPECT_EQ(soak::lineBytes(L"/ns id a"), 7u + 2);
+    EXPECT_EQ(soak::lineBytes(L"/ms Καλη😀€"), 3u + 8 + 4 + 3 + 2);
+    EXPECT_EQ(soak::lineBytes(std::wstring(L"/x ") + wchar_t(0xD800)), 2u + 3 + 2);
+    unsigned atLimit = 0, justOver = 0, farOver = 0;
+    for (unsigned run = 1; run <= 3000; ++run) {
+        const soak::Case c = soak::makeCase(7, run);
+        const size_t bytes = soak::lineBytes(c.line);
+        if (bytes == fixture::kMaxLineBytes) ++atLimit;
+        if (c.condition == soak::Condition::TooLong) {
+            ++(c.param <= 4 ? justOver : farOver);
+        }
+    }
+    EXPECT_GT(atLimit, 20u);
+    EXPECT_GT(justOver, 30u);
+    EXPECT_GT(farOver, 30u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // See command_steps.h.
 #include "command_steps.h"
 
+#include "tests/fixtures/user_visible.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -164,6 +166,21 @@ std::wstring memo(size_t n, int greekEvery) {
     }
     text.resize(n);
     if (!text.empty() && text.back() == L' ') text.back() = L'.';
+    return text;
+}
+
+size_t lineBytes(const std::wstring& line) {
+    const std::wstring sent = line.starts_with(L'/') ? line.substr(1) : line;
+    if (sent.empty()) return 2;
+    return size_t(WideCharToMultiByte(CP_UTF8, 0, sent.data(), int(sent.size()), nullptr, 0, nullptr, nullptr)) + 2;
+}
+
+std::wstring memoToTheLimit(const std::wstring& nick, int greekEvery) {
+    const std::wstring prefix = L"/memoserv send " + nick + L" ";
+    std::wstring text = L"\U0001F600 " + memo(fixture::kMaxLineBytes, greekEvery);
+    while (lineBytes(prefix + text) > fixture::kMaxLineBytes) text.pop_back();
+    if (text.back() == L' ') text.back() = L'.';
+    while (lineBytes(prefix + text) < fixture::kMaxLineBytes) text += L'x';  // one byte each
     return text;
 }
 

@@ -88,6 +88,15 @@ std::string modifiersDown();
 // shows. Greek starts at word `greekEvery` (0: Latin only).
 std::wstring memo(size_t n, int greekEvery = 3);
 
+// The bytes the client sends for a line typed into it, as Windows makes
+// UTF-8 of it: the line without its "/", then CR LF.
+size_t lineBytes(const std::wstring& line);
+// The longest memo, as memo() makes it (with an emoji at its start), that a
+// Send to the nick may carry in one IRC line (the fixture's limit): the
+// line "/memoserv send <nick> <memo>" is exactly at the limit (its end
+// filled up with x, one byte each).
+std::wstring memoToTheLimit(const std::wstring& nick, int greekEvery = 3);
+
 // Starts Quorvane, closes its About box and returns it ready for clicks.
 // A failure to get there says what the desktop looked like.
 struct Started {

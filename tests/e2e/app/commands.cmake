@@ -30,16 +30,10 @@ target_link_libraries(input_line_e2e PRIVATE qv_e2e_app)
 qv_add_e2e_test(client_rules_e2e ${CMAKE_CURRENT_LIST_DIR}/client_rules_test.cpp ${QV_CMD_STEPS})
 target_link_libraries(client_rules_e2e PRIVATE qv_e2e_app)
 
-# The 10,000-character memo takes about a minute here: its own exe, with
-# more time than the discovered tests get.
-add_executable(long_memo_e2e ${CMAKE_CURRENT_LIST_DIR}/long_memo_test.cpp ${QV_CMD_STEPS})
-target_link_libraries(long_memo_e2e PRIVATE e2e_harness qv_e2e_app)
-target_compile_options(long_memo_e2e PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
-target_link_options(long_memo_e2e PRIVATE ${QV_CMD_STATIC_LINK})
+# The longest memo one line takes, and the refusal of a longer one.
+qv_add_e2e_test(long_memo_e2e ${CMAKE_CURRENT_LIST_DIR}/long_memo_test.cpp ${QV_CMD_STEPS})
+target_link_libraries(long_memo_e2e PRIVATE qv_e2e_app)
 get_filename_component(QV_RUN_UNDER_WINE ${CMAKE_CURRENT_LIST_DIR}/../run-under-wine.sh ABSOLUTE)
-set_target_properties(long_memo_e2e PROPERTIES CROSSCOMPILING_EMULATOR ${QV_RUN_UNDER_WINE})
-add_test(NAME LongMemo.TenThousandCharactersArriveExactly COMMAND long_memo_e2e)
-set_tests_properties(LongMemo.TenThousandCharactersArriveExactly PROPERTIES RUN_SERIAL TRUE TIMEOUT 360 LABELS e2e)
 
 # Commands under a German and a Greek locale. The exe reads the locale it is
 # run under from its environment, so it is registered once per locale, with

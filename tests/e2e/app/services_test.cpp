@@ -19,6 +19,9 @@
 // and the fixture of expected verdicts, tests/fixtures/services_verdicts.tsv.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -31,6 +34,7 @@
 #include "command_steps.h"
 #include "irc_link.h"
 #include "standin_log.h"
+#include "tests/fixtures/user_visible.h"
 
 using namespace e2e;
 using qvsteps::Started;
@@ -218,23 +222,27 @@ std::string judge(const Answer& a)
 // to act on, and the recipient of the memo.
 class Holder {
 public:
-    Holder(std::string address, std::uint16_t port) : address_(std::move(address)), port_(port) { connect(); }
+    Holder(std::string address, std::uint16_t port, std::string nick = kBob, std::string pass = kBobPass)
+        : address_(std::move(address)), port_(port), nick_(std::move(nick)), pass_(std::move(pass))
+    {
+        connect();
+    }
 
     void connect()
     {
         link_.reset();
-        link_ = std::make_unique<irc::Link>(address_, port_, kBob, [this](const std::string& line) {
+        link_ = std::make_unique<irc::Link>(address_, port_, nick_, [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(mutex_);
             lines_.push_back(line);
         });
         if (!waitFor([&] { return link_->registered() || link_->closed(); }) || !link_->registered())
             throw std::runtime_error("the second connection did not get onto the network");
-        if (registered_) toService("NickServ", "IDENTIFY " + kBobPass);
+        if (registered_) toService("NickServ", "IDENTIFY " + pass_);
     }
     // Registers the nick (and so identifies to it).
     void registerNick()
     {
-        const Answer a = toService("NickServ", "REGISTER " + kBobPass + " bob@quorvane.test");
+        const Answer a = toService("NickServ", "REGISTER " + pass_ + " " + irc::lower(nick_) + "@quorvane.test");
         if (judge(a) != "accepted")
             throw std::runtime_error("the second nick was not registered: " + (a.lines.empty() ? "" : a.lines.front()));
         registered_ = true;
@@ -242,13 +250,19 @@ public:
     // Sends a line to a service and returns its answer, once complete.
     Answer toService(const std::string& service, const std::string& text)
     {
+        return sendAndAwait(service, "PRIVMSG " + service + " :" + text);
+    }
+    // Sends a raw line that goes to a service (as a client sends
+    // "/memoserv ...") and returns the service's answer, once complete.
+    Answer sendAndAwait(const std::string& service, const std::string& line)
+    {
         const std::string token = "\x01PING " + std::string(standin::kMarkerPrefix) + "holder-" + std::to_string(++markers_) + "\x01";
         size_t from;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             from = lines_.size();
         }
-        link_->send("PRIVMSG " + service + " :" + text);
+        link_->send(line);
         link_->send("PRIVMSG " + service + " :" + token);
         Answer a;
         waitFor([&] {
@@ -269,12 +283,13 @@ public:
     {
         link_.reset();
     }
-    bool holdsNick() const { return link_ && !link_->closed() && irc::lower(link_->nick()) == irc::lower(kBob); }
+    bool holdsNick() const { return link_ && !link_->closed() && irc::lower(link_->nick()) == irc::lower(nick_); }
     bool gone() const { return !link_ || link_->closed(); }
 
 private:
     std::string address_;
     std::uint16_t port_;
+    std::string nick_, pass_;
     std::unique_ptr<irc::Link> link_;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
@@ -467,6 +482,132 @@ TEST(RealServices, EveryCommandIsAnsweredAsTheFixtureExpects)
         ASSERT_NE(e, expected.end()) << "the fixture has no row for " << r.button;
         EXPECT_EQ(r.verdict, e->second) << r.line << "\n  answer: " << r.first;
     }
+}
+
+// ---- the longest line ----------------------------------------------------------
+
+// Atheme 7.2 takes a memo of less than 300 bytes (its MEMOLEN) and refuses a
+// longer one in words of its own; Anope takes any memo that reaches it.
+size_t longestMemoStored(const std::string& services)
+{
+    return services == "atheme" ? 299 : SIZE_MAX;
+}
+
+// Whether the memo came back exactly in the reader's answer to READ: one
+// line of the answer is the memo, byte for byte.
+bool cameBackWhole(const Answer& read, const std::string& memo)
+{
+    for (const std::string& line : read.lines) {
+        if (line == memo) return true;
+    }
+    return false;
+}
+
+// The first line of an answer, for a failure message.
+std::string firstOf(const Answer& a) { return a.lines.empty() ? std::string("(none)") : plain(a.lines.front()); }
+
+// The longest memo the program sends comes back whole from MemoServ READ (or
+// is refused by services that store shorter memos, in their words, with
+// their own longest back whole); one byte more is refused by the program
+// with nothing sent. And the limit is the edge: a line one byte longer, sent
+// by a plain connection, does not come back whole.
+TEST(RealServices, TheLongestLineComesBackWholeAndOneByteMoreIsNotSent)
+{
+    const Network net = network();
+    ASSERT_NE(net.port, 0) << "no network.env in QV_SERVICES_DIR (start it with tools/services-net)";
+    const std::string kReader = "QvDora", kProber = "QvEmil", kSender = "QvCarl";
+    Holder reader(net.address, net.port, kReader, "DoraPass12");
+    reader.registerNick();
+    Holder prober(net.address, net.port, kProber, "EmilPass12");
+    prober.registerNick();
+    StandInClient mirc({.ircPort = net.port, .ircAddress = widen(net.address), .ircNick = widen(kSender)});
+    ASSERT_TRUE(waitFor([&] { return currentNick(mirc, "") == kSender; })) << "the stand-in did not get onto the network";
+    ASSERT_EQ(judge(typeIntoClient(mirc, L"/nickserv register CarlPass12 carl@quorvane.test")), "accepted");
+
+    // What READ 1 gives the reader, the memo deleted after.
+    auto readBack = [&] {
+        const Answer a = reader.toService("MemoServ", "READ 1");
+        reader.toService("MemoServ", "DEL 1");
+        return a;
+    };
+    // A Send clicked in the program; the service's answer, once complete.
+    auto send = [&](const std::wstring& memo) {
+        const size_t lines = mirc.lines().size(), markers = markersSent(mirc);
+        Started s;
+        s.app.fill("memo_send.nick", widen(kReader));
+        qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
+        s.app.click("memo_send");
+        EXPECT_EQ(mirc.waitLines(lines + 1).size(), lines + 1) << "no line entered";
+        EXPECT_EQ(s.app.waitExit(), 0u);
+        return waitAnswer(mirc, markers);
+    };
+
+    const std::wstring memo = qvsteps::memoToTheLimit(widen(kReader));
+    const std::wstring line = L"/memoserv send " + widen(kReader) + L" " + memo;
+    ASSERT_EQ(qvsteps::lineBytes(line), fixture::kMaxLineBytes);
+    const std::string memoBytes = narrow(memo);
+
+    // One byte more: refused before anything is typed, nothing sent.
+    {
+        const size_t lines = mirc.lines().size(), records = ircRecords(mirc).size();
+        Started s;
+        s.app.fill("memo_send.nick", widen(kReader));
+        qvsteps::setText(s.app.control("memo_send.text"), L" " + memo + L"x");
+        s.app.click("memo_send");
+        const qvsteps::MessageBoxView box =
+            qvsteps::expectInformation(s.app.process().pid(), widen(std::string(fixture::kMsgTooLong)));
+        ASSERT_NE(box.box, nullptr);
+        ASSERT_TRUE(qvsteps::closeWithEnter(box));
+        EXPECT_TRUE(s.app.process().running());
+        EXPECT_EQ(mirc.lines().size(), lines) << "a line was entered";
+        size_t sent = 0;
+        const std::vector<IrcRecord> now = ircRecords(mirc);
+        for (size_t i = records; i < now.size(); ++i) sent += now[i].sent;
+        EXPECT_EQ(sent, 0u) << "something went to the network";
+    }
+
+    // At the limit: whole, or refused in words by services that store less.
+    const Answer sent = send(memo);
+    ASSERT_TRUE(sent.complete);
+    const Answer read = readBack();
+    if (memoBytes.size() <= longestMemoStored(net.services)) {
+        EXPECT_EQ(judge(sent), "accepted") << firstOf(sent);
+        EXPECT_TRUE(cameBackWhole(read, memoBytes)) << "READ gave: " << firstOf(read);
+        std::printf("  limit %zu bytes: a memo of %zu bytes (%zu characters) came back whole\n", fixture::kMaxLineBytes,
+                    memoBytes.size(), memo.size());
+    } else {
+        EXPECT_FALSE(cameBackWhole(read, memoBytes)) << "the services stored a memo they should refuse";
+        ASSERT_FALSE(sent.lines.empty());
+        EXPECT_NE(sent.lines.front().find(std::to_string(longestMemoStored(net.services) + 1)), std::string::npos)
+            << "the services did not say why: " << firstOf(sent);
+        std::printf("  limit %zu bytes: a memo of %zu bytes refused by the services: %s\n", fixture::kMaxLineBytes,
+                    memoBytes.size(), firstOf(sent).c_str());
+        // Their own longest goes through the program and comes back whole.
+        std::wstring shorter = memo;
+        while (narrow(shorter).size() > longestMemoStored(net.services)) shorter.pop_back();
+        const Answer sentShorter = send(shorter);
+        EXPECT_EQ(judge(sentShorter), "accepted") << firstOf(sentShorter);
+        EXPECT_TRUE(cameBackWhole(readBack(), narrow(shorter)));
+        std::printf("  their longest, a memo of %zu bytes (%zu characters), came back whole\n", narrow(shorter).size(),
+                    shorter.size());
+    }
+
+    // The edge: the same line one byte longer, sent by a plain connection,
+    // is cut on its way back (or refused).
+    const std::string over = memoBytes + "x";
+    const Answer probe = prober.sendAndAwait("MemoServ", "MEMOSERV send " + kReader + " " + over);
+    const Answer overRead = readBack();
+    EXPECT_FALSE(cameBackWhole(overRead, over)) << "a line one byte over the limit came back whole: the limit could be higher";
+    size_t cameBack = 0;  // the longest start of the memo READ gave
+    for (const std::string& l : overRead.lines) {
+        if (!l.empty() && over.compare(0, l.size(), l) == 0) cameBack = std::max(cameBack, l.size());
+    }
+    if (over.size() > longestMemoStored(net.services))
+        std::printf("  one byte more (%zu bytes), sent directly: refused: %s\n", fixture::kMaxLineBytes + 1,
+                    firstOf(probe).c_str());
+    else
+        std::printf("  one byte more (%zu bytes), sent directly: READ gave %zu of the memo's %zu bytes\n",
+                    fixture::kMaxLineBytes + 1, cameBack, over.size());
 }
 
 }  // namespace

@@ -153,18 +153,20 @@ TEST(TwoButtonsAtOnce, OnlyTheFirstCommandIsTyped) {
 
 // ---- interruptions -------------------------------------------------------------
 
-// A Send with a long memo, clicked, and caught while its characters are
-// still arriving at the client's input line.
+// A Send with the longest memo one IRC line takes, clicked, and caught
+// while its characters are still arriving at the client's input line. The
+// client takes a few milliseconds more for each key than usual, so the
+// typing lasts a few seconds: time enough to catch it on a busy machine.
 struct TypingSend {
     // Below and right of Quorvane's buttons, so clicks on them land there.
-    StandInClient mirc{{.position = POINT{480, 420}}};
+    StandInClient mirc{{.position = POINT{480, 420}, .slowReadMs = 5}};
     Started s;
     std::wstring line;  // the full line the Send types
 
     std::string state(const Thief& thief);
 
-    explicit TypingSend(size_t memoLength) {
-        const std::wstring memo = qvsteps::memo(memoLength);
+    TypingSend() {
+        const std::wstring memo = qvsteps::memoToTheLimit(L"Busy");
         s.app.fill("memo_send.nick", L"Busy");
         qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
         line = kSendPrefix + L"Busy " + memo;
@@ -206,7 +208,7 @@ std::string TypingSend::state(const Thief& thief) {
 
 TEST(FocusStolen, TypingStopsAndTheOtherWindowGetsAtMostTheStrokeInFlight) {
     Thief thief;
-    TypingSend send(10000);
+    TypingSend send;
     ASSERT_TRUE(activate(send.s.app.form()));
     ASSERT_TRUE(send.clickAndCatchMidText());
 
@@ -234,7 +236,7 @@ TEST(FocusStolen, TypingStopsAndTheOtherWindowGetsAtMostTheStrokeInFlight) {
 // While typing, Quorvane's windows take no input: a click on another command
 // button is lost, and the Send line arrives whole, once.
 TEST(SecondClick, DuringTypingNeverStartsASecondLine) {
-    TypingSend send(3000);
+    TypingSend send;
     const HWND other = send.s.app.control("access_list");
     const POINT at = centerOf(other);
     ASSERT_EQ(WindowFromPoint(at), other) << "the button is covered";
@@ -253,7 +255,7 @@ TEST(SecondClick, DuringTypingNeverStartsASecondLine) {
 // A click that reaches a command button although the windows take no input
 // (a BM_CLICK, as accessibility tools send it) starts no second command.
 TEST(SecondClick, SentToAButtonDuringTypingStartsNoSecondLine) {
-    TypingSend send(3000);
+    TypingSend send;
     ASSERT_TRUE(send.clickAndCatchMidText());
 
     ASSERT_TRUE(PostMessageW(send.s.app.control("access_list"), BM_CLICK, 0, 0));
@@ -267,7 +269,7 @@ TEST(SecondClick, SentToAButtonDuringTypingStartsNoSecondLine) {
 
 TEST(ClientClosed, MidMemoIsReportedAndTypingStops) {
     Thief thief;
-    TypingSend send(10000);
+    TypingSend send;
     ASSERT_TRUE(activate(send.s.app.form()));
     ASSERT_TRUE(send.clickAndCatchMidText());
 

@@ -2,10 +2,11 @@
 // with generated field texts and, in a share of the runs, a condition
 // injected (a minimized, covered, slow, hung or closed client, a draft, a
 // length limit, the focus moving, Caps Lock on, the front taken away, no
-// client at all). Each run's outcome is checked against what the program
-// promises: exactly the composed line entered once, or nothing sent with the
-// right message, nothing left in the input line, nothing beyond the one
-// stroke in flight elsewhere, no key left down.
+// client at all, a line longer than one IRC line). Each run's outcome is
+// checked against what the program promises: exactly the composed line
+// entered once, or nothing sent with the right message, nothing left in the
+// input line, nothing beyond the one stroke in flight elsewhere, no key left
+// down, and after a line too long the fields as they were.
 //
 //   soak.exe [N] [--seed S] [--only RUN]
 //
@@ -51,15 +52,17 @@ enum Fault {
     kKeysDown,
     kCrashOrHang,
     kWrongMessage,
+    kFieldsChanged,
     kFaultCount,
 };
 constexpr const char* kFaultNames[kFaultCount] = {
     "lines lost",           "lines doubled",  "lines changed",    "half-typed left",
     "characters elsewhere", "keys left down", "crashes or hangs", "wrong message",
+    "fields changed",
 };
 
 // The message a refusal must show, or none when the line must go.
-enum class Expect { Line, StartClientFirst, NotActivated, Draft, NotWhole, FocusLost };
+enum class Expect { Line, StartClientFirst, NotActivated, Draft, NotWhole, FocusLost, TooLong };
 
 std::wstring messageText(Expect e) {
     switch (e) {
@@ -68,6 +71,7 @@ std::wstring messageText(Expect e) {
     case Expect::Draft: return e2e::widen(std::string(fixture::kMsgDraft));
     case Expect::NotWhole: return e2e::widen(std::string(fixture::kMsgNotWhole));
     case Expect::FocusLost: return e2e::widen(std::string(fixture::kMsgFocusLost));
+    case Expect::TooLong: return e2e::widen(std::string(fixture::kMsgTooLong));
     case Expect::Line: break;
     }
     return {};
@@ -81,6 +85,7 @@ const char* expectName(Expect e) {
     case Expect::Draft: return "draft";
     case Expect::NotWhole: return "not whole";
     case Expect::FocusLost: return "focus lost";
+    case Expect::TooLong: return "over one IRC line";
     }
     return "?";
 }
@@ -124,6 +129,10 @@ struct RunResult {
     std::optional<double> clickToEndMs;
     std::string outcome;  // what happened, for the run's log line
     bool interrupted = false;  // the injected condition stopped the line
+    // A mid-line condition that came only once the whole line showed in the
+    // input line, before Enter: the line may be entered, or refused with the
+    // condition's message when the program could not check it before Enter.
+    bool late = false;
     void fault(Fault f, const std::string& what) { faults.emplace_back(f, what); }
 };
 
@@ -345,8 +354,9 @@ RunResult Soak::run(const Case& c) {
                 return seen >= c.param || over() || !client_.newLines().empty();
             },
             endDeadline(c));
-        r.interrupted = reached && seen >= c.param && seen < c.line.size() && client_.newLines().empty() &&
-                        s.app.process().running();
+        const bool before = reached && client_.newLines().empty() && s.app.process().running();
+        r.interrupted = before && seen >= c.param && seen < c.line.size();
+        r.late = before && seen >= c.line.size();
         if (c.condition == Condition::ForegroundTaken) {
             thief->grab();
         } else if (c.condition == Condition::ClientClosed) {
@@ -384,6 +394,7 @@ RunResult Soak::run(const Case& c) {
     Expect expect = Expect::Line;
     switch (c.condition) {
     case Condition::NoClient: expect = Expect::StartClientFirst; break;
+    case Condition::TooLong: expect = Expect::TooLong; break;
     case Condition::SlowFocus:
         if (c.param > 1000) expect = Expect::NotActivated;
         break;
@@ -399,11 +410,11 @@ RunResult Soak::run(const Case& c) {
         // Before the click: not activated. Mid-line: a stroke that does not
         // show, so the line did not arrive whole.
         if (c.param == 0) expect = Expect::NotActivated;
-        else if (r.interrupted) expect = Expect::NotWhole;
+        else if (r.interrupted || r.late) expect = Expect::NotWhole;
         break;
     case Condition::ForegroundTaken:
     case Condition::ClientClosed:
-        if (r.interrupted) expect = Expect::FocusLost;
+        if (r.interrupted || r.late) expect = Expect::FocusLost;
         break;
     default: break;
     }
@@ -461,8 +472,9 @@ void Soak::judge(const Case& c, Expect expect, RunResult& r, qvsteps::Started& s
 
     // A line may still arrive whole where the interruption came after it.
     const bool refusal = expect != Expect::Line;
-    const bool lineAllowed = !refusal || (r.interrupted && (c.condition == Condition::ForegroundTaken ||
-                                                            c.condition == Condition::ClientClosed));
+    const bool lineAllowed = !refusal || r.late ||
+                             (r.interrupted && (c.condition == Condition::ForegroundTaken ||
+                                                c.condition == Condition::ClientClosed));
     if (lineOk && lineAllowed && ended) {
         r.exact = true;
         r.outcome = lineAfterEnd ? "line entered (logged only after the program had ended)" : "line entered";
@@ -524,6 +536,18 @@ void Soak::judge(const Case& c, Expect expect, RunResult& r, qvsteps::Started& s
         const bool frontTaken = c.condition == Condition::ForegroundTaken || c.condition == Condition::ClientClosed;
         if (frontTaken ? !atMostOneStroke(stray) : !stray.empty())
             r.fault(kElsewhere, "another window got " + shown(stray));
+    }
+
+    // A line too long is refused with the fields as they were, for the user
+    // to shorten.
+    if (expect == Expect::TooLong && !ended) {
+        for (size_t i = 0; i < c.row->fields.size(); ++i) {
+            const std::wstring now = e2e::windowText(s.app.control(c.row->fields[i].name));
+            if (now != c.texts[i]) {
+                r.fault(kFieldsChanged,
+                        std::string(c.row->fields[i].name) + " holds " + shown(now) + " for " + shown(c.texts[i]));
+            }
+        }
     }
 
     // The message closed, the program is open and takes input again.

@@ -9,12 +9,19 @@
 // CR LF, a CR, an LF or a Tab each typed as one space; when a row has two
 // fields and the line so far does not end with a space and the second text
 // (not empty) does not begin with one, one space goes between them.
+//
+// Its length is counted as the client sends it (the line without its "/",
+// in UTF-8, then CR LF), and the limit is the fixture's: every generated
+// line fits it, but for the one condition that makes a line too long.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/fixtures/user_visible.h"
 
 namespace soak {
 
@@ -93,6 +100,23 @@ inline std::wstring expectedLine(const Row& row, const std::vector<std::wstring>
     return line;
 }
 
+// The bytes the client sends for a line: the line without its "/" in UTF-8
+// (texts are UTF-16 here, a wider wchar_t may also hold a whole character
+// beyond U+FFFF; a lone surrogate goes as U+FFFD), then CR LF.
+inline size_t lineBytes(const std::wstring& line) {
+    size_t bytes = 2;
+    for (size_t i = line.starts_with(L'/') ? 1 : 0; i < line.size(); ++i) {
+        const unsigned c = unsigned(line[i]);
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < line.size() && unsigned(line[i + 1]) >= 0xDC00 &&
+                          unsigned(line[i + 1]) <= 0xDFFF;
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : pair || c > 0xFFFF ? 4 : 3;
+        if (pair) ++i;
+    }
+    return bytes;
+}
+
+inline bool fitsOneLine(const std::wstring& line) { return lineBytes(line) <= fixture::kMaxLineBytes; }
+
 // ---- conditions -------------------------------------------------------------------
 
 enum class Condition {
@@ -110,6 +134,7 @@ enum class Condition {
     ForegroundTaken,   // another window takes the front at param characters
     ClientClosed,      // the client is closed at param characters
     NoClient,          // no client at all
+    TooLong,           // the line is longer than one IRC line takes (param: bytes over the limit)
 };
 
 struct ConditionInfo {
@@ -133,6 +158,7 @@ inline constexpr ConditionInfo kConditions[] = {
     {Condition::ForegroundTaken, "foreground taken during typing", 5},
     {Condition::ClientClosed, "client closed during typing", 5},
     {Condition::NoClient, "no client", 5},
+    {Condition::TooLong, "over one IRC line", 5},
 };
 
 inline const char* conditionName(Condition c) {
@@ -263,6 +289,33 @@ struct Case {
 
 inline bool twoFields(const Row& r) { return r.fields.size() == 2; }
 
+// A field the user types freely (not a list).
+inline bool freeText(FieldKind k) { return k != FieldKind::ListOption && k != FieldKind::ListValue; }
+
+// Drops the last character of a text (a surrogate pair whole).
+inline void dropLast(std::wstring& t) {
+    if (t.empty()) return;
+    t.pop_back();
+    if (!t.empty() && t.back() >= 0xD800 && t.back() <= 0xDBFF) t.pop_back();
+}
+
+// Shortens the longest field from its end until the line fits one IRC line.
+inline void fitOneLine(const Row& row, std::vector<std::wstring>& texts) {
+    for (;;) {
+        const size_t bytes = lineBytes(expectedLine(row, texts));
+        if (bytes <= fixture::kMaxLineBytes) return;
+        size_t longest = 0;
+        for (size_t i = 1; i < texts.size(); ++i) {
+            if (texts[i].size() > texts[longest].size()) longest = i;
+        }
+        // A third of the excess in characters at a time, the last ones one
+        // by one: the line ends at the limit or a few bytes below it (a
+        // character of two to four bytes that did not fit).
+        const size_t chars = std::max<size_t>(1, (bytes - fixture::kMaxLineBytes) / 3);
+        for (size_t n = 0; n < chars; ++n) dropLast(texts[longest]);
+    }
+}
+
 inline Case makeCase(std::uint64_t seed, unsigned run) {
     Rng r(seed, run);
     Case c;
@@ -284,6 +337,17 @@ inline Case makeCase(std::uint64_t seed, unsigned run) {
                          (c.condition == Condition::Hang && r.chance(30));
     if (midLine) {
         c.row = &rowNamed("memo_send");
+    } else if (c.condition == Condition::TooLong) {
+        std::vector<const Row*> withText;
+        for (const Row& row : rows()) {
+            for (const Field& f : row.fields) {
+                if (freeText(f.kind)) {
+                    withText.push_back(&row);
+                    break;
+                }
+            }
+        }
+        c.row = r.pick(withText);
     } else if (c.condition == Condition::NoLeadingSpace) {
         static const std::vector<const char*> kTwo = {"ghost", "recover", "release", "memo_send"};
         c.row = &rowNamed(r.pick(kTwo));
@@ -310,9 +374,8 @@ inline Case makeCase(std::uint64_t seed, unsigned run) {
         }
     }
     if (midLine) {
-        // A memo of a few hundred to a couple of thousand characters.
-        const size_t n = size_t(r.between(300, 2000));
-        c.texts[1] = L" " + text(r, n, true);
+        // A memo as long as one IRC line takes (cut to fit below).
+        c.texts[1] = L" " + text(r, 1000, true);
     }
     if (c.condition == Condition::SlowRead) {
         // Long lines at tens of milliseconds a key take minutes: kept short.
@@ -320,6 +383,23 @@ inline Case makeCase(std::uint64_t seed, unsigned run) {
             if (t.size() > 120) t.resize(120);
             if (!t.empty() && t.back() >= 0xD800 && t.back() <= 0xDBFF) t.pop_back();
         }
+    }
+    if (c.condition == Condition::TooLong) {
+        // The last free field gets a long text; in half of the runs it is
+        // then cut to just over the limit (a byte to a few), else it stays
+        // far over it (a pasted page).
+        size_t f = c.texts.size();
+        while (f-- > 0 && !freeText(c.row->fields[f].kind)) {}
+        std::wstring& t = c.texts[f];
+        t = (f > 0 ? L" " : L"") + text(r, size_t(r.between(600, 3000)), true);
+        if (r.chance(50)) {
+            fitOneLine(*c.row, c.texts);
+            const size_t over = size_t(r.between(1, 4));
+            while (lineBytes(expectedLine(*c.row, c.texts)) < fixture::kMaxLineBytes + over) t += L'z';
+        }
+        c.param = unsigned(lineBytes(expectedLine(*c.row, c.texts)) - fixture::kMaxLineBytes);
+    } else {
+        fitOneLine(*c.row, c.texts);
     }
     c.line = expectedLine(*c.row, c.texts);
 
