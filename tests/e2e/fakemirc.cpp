@@ -14,7 +14,7 @@
 //                [--enter-on-char] [--focus-delay MS] [--hand-off]
 //                [--draft TEXT] [--limit N] [--slow-read MS]
 //                [--focus-move-after N] [--plain-edit] [--focus-list]
-//                [--hang-after N MS] [--add-after N]
+//                [--hang-after N MS] [--add-after N] [--late-chars MS]
 //                [--irc [ADDRESS:]PORT NICK]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
@@ -56,6 +56,10 @@
 //                     client completing a nick might; it logs "#added"), and
 //                     logs "#after-added" for every character that arrives
 //                     in the input line after that
+//   --late-chars MS   a character typed into the input line shows there only
+//                     MS milliseconds after the client read its key (a
+//                     client busy with something else first): it can arrive
+//                     after whatever the input line was told meanwhile
 //   --irc [ADDRESS:]PORT NICK
 //                     connects to the IRC server at ADDRESS:PORT (ADDRESS
 //                     127.0.0.1 when left out) as NICK and passes each "/"
@@ -94,6 +98,7 @@ struct InputLineOptions {
     unsigned hangAfter = 0;      // characters; 0: never
     DWORD hangMs = 0;
     unsigned addAfter = 0;       // characters; 0: never
+    UINT lateCharsMs = 0;        // 0: at once
 };
 
 struct App {
@@ -118,6 +123,7 @@ struct App {
 
     bool hung = false;   // --hang-after has hung once
     bool added = false;  // --add-after has added its character
+    std::wstring lateChars;  // --late-chars: read, not yet in the input line
 
     // The input line that takes the focus whenever the window is active.
     HWND current() const { return focusMoved ? queryInput : input; }
@@ -128,6 +134,7 @@ struct App {
 };
 
 constexpr UINT_PTR kFocusTimer = 1;
+constexpr UINT_PTR kLateCharsTimer = 2;
 constexpr UINT kHandOff = WM_APP + 1;
 
 // WriteFile on an append handle: each record lands in one call, unbuffered,
@@ -252,6 +259,11 @@ LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, 
             // at it or act on it).
         } else if ((wp == L'\r' || wp == L'\n') && app.lastKey == VK_RETURN) {
             // The character of the Enter key itself (CR, or LF with Ctrl).
+        } else if (app.line.lateCharsMs && msg == WM_CHAR && h == app.input) {
+            // Shown later, by the timer.
+            app.lateChars.push_back(wchar_t(wp));
+            SetTimer(app.frame, kLateCharsTimer, app.line.lateCharsMs, nullptr);
+            return 0;
         } else {
             result = DefSubclassProc(h, msg, wp, lp);
         }
@@ -416,6 +428,15 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         break;
     case WM_TIMER:
+        if (wp == kLateCharsTimer) {
+            KillTimer(h, kLateCharsTimer);
+            if (!app->lateChars.empty()) {
+                SendMessageW(app->input, EM_REPLACESEL, FALSE, LPARAM(app->lateChars.c_str()));
+                app->lateChars.clear();
+                afterCharacter(*app, app->input);
+            }
+            return 0;
+        }
         if (wp == kFocusTimer) {
             KillTimer(h, kFocusTimer);
             if (GetActiveWindow() == h) SetFocus(app->focusTarget());
@@ -501,6 +522,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
             line.hangAfter = unsigned(_wtoi(argv[++i]));
             line.hangMs = DWORD(_wtoi(argv[++i]));
             if (!line.hangAfter) return 2;
+        } else if (a == L"--late-chars" && i + 1 < argc) {
+            line.lateCharsMs = UINT(_wtoi(argv[++i]));
+            if (!line.lateCharsMs) return 2;
         } else if (a == L"--add-after" && i + 1 < argc) {
             line.addAfter = unsigned(_wtoi(argv[++i]));
             if (!line.addAfter) return 2;

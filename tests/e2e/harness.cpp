@@ -692,6 +692,10 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
         args.push_back(std::to_wstring(o.hangAfter));
         args.push_back(std::to_wstring(o.hangMs));
     }
+    if (o.lateCharsMs) {
+        args.push_back(L"--late-chars");
+        args.push_back(std::to_wstring(o.lateCharsMs));
+    }
     if (o.addAfter) {
         args.push_back(L"--add-after");
         args.push_back(std::to_wstring(o.addAfter));

@@ -249,13 +249,14 @@ TEST(HungClientMidLine, IsWaitedForAndLeftWithAnEmptyInputLine) {
 
 // ---- a keystroke still on its way ----------------------------------------------
 
-// A slow client still has a keystroke in its queue when another window takes
-// the front; it arrives in the input line after typing stopped. The input
-// line must end empty all the same: it is emptied only once it has settled,
-// and again if anything arrives after.
+// A slow client still has a keystroke on its way when another window takes
+// the front: it reads its keys slowly, and shows each character a while
+// after it read the key, so the character arrives in the input line after
+// typing stopped. The input line must end empty all the same: it is
+// emptied only once it has settled, and again if anything arrives after.
 TEST(SlowClientFrontTaken, TheStrokeInFlightIsRemovedToo) {
     Thief thief;
-    StandInClient mirc({.position = POINT{480, 420}, .slowReadMs = 300});
+    StandInClient mirc({.position = POINT{480, 420}, .slowReadMs = 100, .lateCharsMs = 150});
     Started s;
     const std::wstring line = fillSend(s, L"Late", 200);
     ASSERT_TRUE(activate(s.app.form()));
