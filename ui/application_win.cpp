@@ -287,10 +287,17 @@ LRESULT CALLBACK Application::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
                 app->deleteForm(reinterpret_cast<Form*>(lp));
                 return 0;
             case kActivateMain:
-                // A main form disabled by a box it owns passes it on to the box.
-                if (app->mainForm_ && IsWindowVisible(app->mainForm_->hwnd()))
-                    SetActiveWindow(IsWindowEnabled(app->mainForm_->hwnd()) ? app->mainForm_->hwnd()
-                                                                            : GetLastActivePopup(app->mainForm_->hwnd()));
+                if (app->mainForm_ && IsWindowVisible(app->mainForm_->hwnd())) {
+                    const HWND main = app->mainForm_->hwnd();
+                    // A main form disabled by a box it owns passes it on to
+                    // the box; one disabled while a command runs takes none.
+                    const HWND popup = GetLastActivePopup(main);
+                    if (IsWindowEnabled(main)) {
+                        SetActiveWindow(main);
+                    } else if (popup != main && IsWindowEnabled(popup)) {
+                        SetActiveWindow(popup);
+                    }
+                }
                 return 0;
             case WM_TIMER:
                 if (wp != kBoxShownTimer) break;

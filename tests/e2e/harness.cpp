@@ -663,28 +663,22 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
         args.push_back(L"--class");
         args.push_back(o.className);
     }
+    // An option with a number, given only when the number is not 0.
+    auto withNumber = [&args](const wchar_t* option, unsigned n) {
+        if (!n) return;
+        args.push_back(option);
+        args.push_back(std::to_wstring(n));
+    };
     if (o.enterOnChar) args.push_back(L"--enter-on-char");
-    if (o.focusDelayMs) {
-        args.push_back(L"--focus-delay");
-        args.push_back(std::to_wstring(o.focusDelayMs));
-    }
+    withNumber(L"--focus-delay", o.focusDelayMs);
     if (o.handOff) args.push_back(L"--hand-off");
     if (!o.draft.empty()) {
         args.push_back(L"--draft");
         args.push_back(o.draft);
     }
-    if (o.limit) {
-        args.push_back(L"--limit");
-        args.push_back(std::to_wstring(o.limit));
-    }
-    if (o.slowReadMs) {
-        args.push_back(L"--slow-read");
-        args.push_back(std::to_wstring(o.slowReadMs));
-    }
-    if (o.focusMoveAfter) {
-        args.push_back(L"--focus-move-after");
-        args.push_back(std::to_wstring(o.focusMoveAfter));
-    }
+    withNumber(L"--limit", o.limit);
+    withNumber(L"--slow-read", o.slowReadMs);
+    withNumber(L"--focus-move-after", o.focusMoveAfter);
     if (o.plainEdit) args.push_back(L"--plain-edit");
     if (o.focusList) args.push_back(L"--focus-list");
     if (o.hangAfter) {
@@ -692,14 +686,8 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
         args.push_back(std::to_wstring(o.hangAfter));
         args.push_back(std::to_wstring(o.hangMs));
     }
-    if (o.lateCharsMs) {
-        args.push_back(L"--late-chars");
-        args.push_back(std::to_wstring(o.lateCharsMs));
-    }
-    if (o.addAfter) {
-        args.push_back(L"--add-after");
-        args.push_back(std::to_wstring(o.addAfter));
-    }
+    withNumber(L"--late-chars", o.lateCharsMs);
+    withNumber(L"--add-after", o.addAfter);
     if (o.ircPort) {
         args.push_back(L"--irc");
         args.push_back(o.ircAddress + L":" + std::to_wstring(o.ircPort));

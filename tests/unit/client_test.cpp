@@ -311,7 +311,10 @@ TEST(Activate, WaitsOneSecondAtMostForTheForeground) {
     EXPECT_LT(q.now, 1000u);
 }
 
-// Keys sent into a process of a higher integrity level are dropped.
+// Keys sent into a process of a higher integrity level are dropped (UIPI;
+// SendInput's Remarks: "neither GetLastError nor the return value will
+// indicate the failure"). Wine runs every process at one level, so only this
+// model shows the decision.
 TEST(Integrity, OnlyAClientKnownToRunHigherIsRefused) {
     struct Case {
         const char* name;
@@ -335,6 +338,11 @@ TEST(Integrity, OnlyAClientKnownToRunHigherIsRefused) {
     }
 }
 
+// A button pressed with Enter is clicked on the key-down (the dialog
+// keyboard interface), and a key held past the repeat delay is repeated into
+// whatever has the focus; SendInput does not reset the keys already down
+// (its Remarks). Wine does not repeat a key held by SendInput, so the wait
+// is shown here, and end to end only whether anything was typed meanwhile.
 // Enter, Space, Shift, Ctrl, Alt and both Windows keys (Windows' virtual keys).
 constexpr std::uint16_t kHeldKeys[] = {0x0D, 0x20, 0x10, 0x11, 0x12, 0x5B, 0x5C};
 

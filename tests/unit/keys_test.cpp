@@ -170,7 +170,8 @@ TEST(FieldText, GermanEmailArrivesAsTyped) {
 
 namespace {
 
-// An input method composes keys: every character goes as itself.
+// An input method composes keys (ImmIsIME on the client's layout): every
+// character goes as itself. Wine has no input methods; only this shows it.
 TEST(FieldText, WithAnInputMethodEveryCharacterGoesAsAUnicodeEvent) {
     struct ComposingUs : qvtest::UsLayout {
         bool composes() const override { return true; }

@@ -18,6 +18,8 @@
 
 using namespace e2e;
 using qvsteps::atMostTheStrokeInFlight;
+using qvsteps::expectStaysOpen;
+using qvsteps::fillSend;
 using qvsteps::inputLineText;
 using qvsteps::MessageBoxView;
 using qvsteps::Started;
@@ -40,21 +42,6 @@ std::string state(const StandInClient& mirc, Started& s) {
     return out.str();
 }
 
-// After the box: once it is closed, the program is open and takes input.
-void expectStaysOpen(Started& s, const MessageBoxView& box) {
-    ASSERT_TRUE(qvsteps::closeWithEnter(box));
-    EXPECT_TRUE(waitFor([&] { return isEnabled(s.app.form()); }));
-    EXPECT_TRUE(s.app.process().running());
-}
-
-// A Send row filled with a Latin memo of the length (one unit a stroke);
-// returns the line it types.
-std::wstring fillSend(Started& s, const std::wstring& nick, size_t memoLength) {
-    const std::wstring memo = qvsteps::memo(memoLength, 0);
-    s.app.fill("memo_send.nick", nick);
-    qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
-    return kSendPrefix + nick + L" " + memo;
-}
 
 // The program's own window takes its messages: a posted mouse move over the
 // bare window, taken only by a message loop that runs, blanks the hint bar.
@@ -136,15 +123,21 @@ bool tabTo(Started& s, const char* button) {
     return focusedWindow(s.app.form()) == target;
 }
 
-// Enter on a focused button presses it on the way down. Held, it would be
-// repeated into the client mid-line: the line is typed only once it is let
-// go.
-TEST(HeldEnter, TheLineIsTypedOnlyOnceItIsLetGo) {
-    StandInClient mirc({.position = POINT{480, 420}});
+// Enter on a focused button presses it on the way down: a command whose
+// Enter is still held when it is about to type.
+class HeldEnter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s.app.fill("identify.password", L"Held5");
+        ASSERT_TRUE(tabTo(s, "identify"));
+    }
+    StandInClient mirc{{.position = POINT{480, 420}}};
     Started s;
-    s.app.fill("identify.password", L"Held5");
-    ASSERT_TRUE(tabTo(s, "identify"));
+};
 
+// Held, Enter would be repeated into the client mid-line: the line is typed
+// only once it is let go.
+TEST_F(HeldEnter, TheLineIsTypedOnlyOnceItIsLetGo) {
     sendKey(VK_RETURN, false);
     // The command has begun: its windows take no input.
     const bool begun = waitFor([&] { return !isEnabled(s.app.form()); });
@@ -166,12 +159,7 @@ TEST(HeldEnter, TheLineIsTypedOnlyOnceItIsLetGo) {
     EXPECT_EQ(mirc.lines().size(), 1u);
 }
 
-TEST(HeldEnter, PastTwoSecondsNothingIsTypedAndTheUserIsToldToLetGo) {
-    StandInClient mirc({.position = POINT{480, 420}});
-    Started s;
-    s.app.fill("identify.password", L"Held6");
-    ASSERT_TRUE(tabTo(s, "identify"));
-
+TEST_F(HeldEnter, PastTwoSecondsNothingIsTypedAndTheUserIsToldToLetGo) {
     sendKey(VK_RETURN, false);
     const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kLetGoOfKeys);
     sendKey(VK_RETURN, true);
@@ -230,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(States, HungClient, ::testing::ValuesIn(kHung),
 TEST(HungClientMidLine, IsWaitedForAndLeftWithAnEmptyInputLine) {
     StandInClient mirc({.hangAfter = 30, .hangMs = 5000});
     Started s;
-    fillSend(s, L"Stalls", 120);
+    fillSend(s, L"Stalls", 120, 0);
 
     s.app.click("memo_send");
 
@@ -258,7 +246,7 @@ TEST(SlowClientFrontTaken, TheStrokeInFlightIsRemovedToo) {
     Thief thief;
     StandInClient mirc({.position = POINT{480, 420}, .slowReadMs = 100, .lateCharsMs = 150});
     Started s;
-    const std::wstring line = fillSend(s, L"Late", 200);
+    const std::wstring line = fillSend(s, L"Late", 200, 0);
     ASSERT_TRUE(activate(s.app.form()));
 
     s.app.click("memo_send");
@@ -282,7 +270,7 @@ TEST(SlowClientFrontTaken, TheStrokeInFlightIsRemovedToo) {
 TEST(ClientAddsText, NoStrokeFollowsAndNothingIsEntered) {
     StandInClient mirc({.addAfter = 25});
     Started s;
-    fillSend(s, L"Added", 120);
+    fillSend(s, L"Added", 120, 0);
 
     s.app.click("memo_send");
 

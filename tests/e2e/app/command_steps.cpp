@@ -214,6 +214,19 @@ bool atMostTheStrokeInFlight(const std::wstring& stray) {
            (stray.size() == 2 && IS_HIGH_SURROGATE(stray[0]) && IS_LOW_SURROGATE(stray[1]));
 }
 
+void expectStaysOpen(Started& s, const MessageBoxView& box) {
+    ASSERT_TRUE(closeWithEnter(box));
+    EXPECT_TRUE(e2e::waitFor([&] { return e2e::isEnabled(s.app.form()); }));
+    EXPECT_TRUE(s.app.process().running());
+}
+
+std::wstring fillSend(Started& s, const std::wstring& nick, size_t memoLength, int greekEvery) {
+    const std::wstring text = memo(memoLength, greekEvery);
+    s.app.fill("memo_send.nick", nick);
+    setText(s.app.control("memo_send.text"), L" " + text);
+    return L"/memoserv send " + nick + L" " + text;
+}
+
 void clickAndExpectLine(e2e::StandInClient& mirc, Started& s, const char* button, const std::wstring& line) {
     s.app.click(button);
     const auto lines = mirc.waitLines(1);

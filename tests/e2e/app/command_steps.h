@@ -109,6 +109,14 @@ struct Started {
 // program ends with status 0 and leaves no key down.
 void clickAndExpectLine(e2e::StandInClient& mirc, Started& s, const char* button, const std::wstring& line);
 
+// After a message box of the program: closes it with Enter and checks that
+// the program is still open and takes input again.
+void expectStaysOpen(Started& s, const MessageBoxView& box);
+
+// Fills the Send row with a memo(memoLength, greekEvery) (its field with the
+// memo's leading space) and returns the line it types.
+std::wstring fillSend(Started& s, const std::wstring& nick, size_t memoLength, int greekEvery = 3);
+
 // The text of the stand-in's input line, or nothing once its window is gone.
 std::wstring inputLineText(const e2e::StandInClient& client);
 

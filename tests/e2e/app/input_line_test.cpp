@@ -17,6 +17,8 @@
 
 using namespace e2e;
 using qvsteps::atMostTheStrokeInFlight;
+using qvsteps::expectStaysOpen;
+using qvsteps::fillSend;
 using qvsteps::inputLineText;
 using qvsteps::MessageBoxView;
 using qvsteps::Started;
@@ -40,20 +42,6 @@ std::string state(const StandInClient& mirc, Started& s) {
     return out.str();
 }
 
-// After the box: once it is closed, the program is open and takes input.
-void expectStaysOpen(Started& s, const MessageBoxView& box) {
-    ASSERT_TRUE(qvsteps::closeWithEnter(box));
-    EXPECT_TRUE(waitFor([&] { return isEnabled(s.app.form()); }));
-    EXPECT_TRUE(s.app.process().running());
-}
-
-// A Send row filled with a memo of the length; returns the line it types.
-std::wstring fillSend(Started& s, const std::wstring& nick, size_t memoLength) {
-    const std::wstring memo = qvsteps::memo(memoLength);
-    s.app.fill("memo_send.nick", nick);
-    qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
-    return kSendPrefix + nick + L" " + memo;
-}
 
 // ---- a draft in the input line --------------------------------------------------
 
