@@ -474,6 +474,8 @@ bool registerSecondClass(HINSTANCE inst, WNDPROC proc, const wchar_t* name)
 
 int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
 {
+    // Real pixels, as the tests and Quorvane see the screen (--pos is in them).
+    SetProcessDPIAware();
     std::wstring logPath;
     bool minimized = false;
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;

@@ -103,6 +103,12 @@ std::wstring freshLogPath()
            std::to_wstring(++counter) + L"-" + std::to_wstring(GetTickCount64()) + L".log";
 }
 
+// The test exes see the screen in its real pixels, as Quorvane does (its
+// manifest declares it DPI aware): on a Windows screen scaled above 100%,
+// a program that is not would be told scaled coordinates of Quorvane's
+// windows. Set before any window is looked at.
+[[maybe_unused]] const bool kDpiAware = SetProcessDPIAware() != FALSE;
+
 // A job that ends every program a test started when the test process ends,
 // however it ends. nullptr if jobs are not available.
 HANDLE testJob()
@@ -191,6 +197,86 @@ std::wstring quoteArg(const std::wstring& arg)
     out.append(slashes * 2, L'\\');
     out += L'"';
     return out;
+}
+
+// ---- where the programs under test are --------------------------------------
+
+namespace {
+
+bool isFile(const std::wstring& path)
+{
+    const DWORD a = GetFileAttributesW(toWindowsPath(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring withSlash(std::wstring dir)
+{
+    if (!dir.empty() && dir.back() != L'\\' && dir.back() != L'/') dir += L'\\';
+    return dir;
+}
+
+}  // namespace
+
+std::wstring ownFolder()
+{
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+    if (n == 0 || n >= path.size()) fail("GetModuleFileName");
+    path.resize(n);
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::wstring locate(const std::wstring& name)
+{
+    std::string looked;
+    wchar_t dir[32768];
+    const DWORD n = GetEnvironmentVariableW(L"QV_E2E_DIR", dir, 32768);
+    if (n > 0 && n < 32768) {
+        const std::wstring p = withSlash(dir) + name;
+        if (isFile(p)) return p;
+        looked += narrow(p) + " (QV_E2E_DIR), ";
+    }
+    const std::wstring beside = ownFolder() + name;
+    if (isFile(beside)) return beside;
+    looked += narrow(beside) + ", ";
+    const std::wstring list = ownFolder() + L"e2e-locations.txt";
+    const std::string lines = readWholeFile(list);
+    const std::string want = narrow(name) + "\t";
+    for (size_t at = 0; at < lines.size();) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        const std::string line = lines.substr(at, end - at);
+        at = end + 1;
+        if (line.compare(0, want.size(), want) != 0) continue;
+        const std::wstring p = toWindowsPath(widen(line.substr(want.size())));
+        if (isFile(p)) return p;
+        looked += narrow(p) + " (" + narrow(list) + "), ";
+    }
+    throw std::runtime_error("e2e: " + narrow(name) + " not found; looked for " + looked +
+                             "and in " + narrow(list) + " (set QV_E2E_DIR to the folder that holds it)");
+}
+
+bool underWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::string systemName()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll) return "Windows";
+    using WineVersion = const char*(__cdecl*)();
+    if (auto wine = reinterpret_cast<WineVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version"))))
+        return std::string("Wine ") + wine();
+    // GetVersionEx lies to programs without a manifest; RtlGetVersion does not.
+    using RtlGetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
+    OSVERSIONINFOW v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    auto get = reinterpret_cast<RtlGetVersion>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    if (!get || get(&v) != 0) return "Windows";
+    return "Windows " + std::to_string(v.dwMajorVersion) + "." + std::to_string(v.dwMinorVersion) + " build " +
+           std::to_string(v.dwBuildNumber);
 }
 
 // ---- processes -------------------------------------------------------------
@@ -642,12 +728,7 @@ namespace {
 
 std::wstring fakemircExe(const std::wstring& given)
 {
-    if (!given.empty()) return given;
-#ifdef QV_FAKEMIRC_EXE
-    return widen(QV_FAKEMIRC_EXE);
-#else
-    throw std::runtime_error("e2e: no stand-in exe given and QV_FAKEMIRC_EXE is not defined");
-#endif
+    return given.empty() ? locate(L"fakemirc.exe") : given;
 }
 
 std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClient::Options& o)

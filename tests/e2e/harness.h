@@ -44,6 +44,26 @@ std::wstring toWindowsPath(const std::wstring& path);
 // Quotes one argument by the rules CommandLineToArgvW and the C runtime use.
 std::wstring quoteArg(const std::wstring& arg);
 
+// ---- where the programs under test are --------------------------------------
+
+// The path of a program the tests start (Quorvane.exe, fakemirc.exe, ...),
+// found when the test runs, never compiled in: in the folder the environment
+// variable QV_E2E_DIR names, else beside the test exe itself (the test
+// download: a folder of exes that runs anywhere), else where the file
+// e2e-locations.txt beside the test exe says (a build tree, where CMake
+// writes it: one "name<Tab>path" a line). Throws, naming where it looked,
+// when none of them has it.
+std::wstring locate(const std::wstring& name);
+// The folder of the running test exe, with its trailing backslash.
+std::wstring ownFolder();
+
+// True under Wine (its ntdll exports wine_get_version), where Windows' rules
+// of the foreground, key repeat and the taskbar are not enforced.
+bool underWine();
+// "Wine <version>" or "Windows <major>.<minor> build <n>", for the output of
+// tests that check a rule only Windows enforces.
+std::string systemName();
+
 // ---- processes -------------------------------------------------------------
 
 // A started program. Killed (TerminateProcess) on destruction if still running.
@@ -169,7 +189,7 @@ public:
     struct Options {
         bool minimized = false;        // starts minimized and inactive
         std::optional<POINT> position; // top-left of the window on the screen
-        std::wstring exe;              // default: QV_FAKEMIRC_EXE
+        std::wstring exe;              // default: locate(L"fakemirc.exe")
         std::wstring className;        // default: "mirc32"
         bool enterOnChar = false;      // a CR or LF character enters the line too
         unsigned focusDelayMs = 0;     // the input line takes the focus this late

@@ -33,6 +33,7 @@ std::vector<HWND> aboutBoxes(QuorvaneApp& app) {
 }
 
 TEST(AboutBox, AtStartOneBoxCentredBehindTheMainWindow) {
+    QV_SKIP_UNLESS_DPI(96);
     QuorvaneApp app;
     const std::vector<HWND> boxes = aboutBoxes(app);
     ASSERT_EQ(boxes.size(), 1u);

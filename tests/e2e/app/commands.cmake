@@ -83,3 +83,9 @@ add_executable(soak ${CMAKE_SOURCE_DIR}/tests/e2e/soak/soak.cpp ${CMAKE_SOURCE_D
 target_link_libraries(soak PRIVATE e2e_harness qv_e2e_app)
 target_compile_options(soak PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 target_link_options(soak PRIVATE ${QV_CMD_STATIC_LINK})
+
+# Rules only Windows enforces (the foreground lock, key repeat, the taskbar
+# button), shown when the test download runs there; under Wine the same
+# steps, and the output says the rule is not enforced.
+qv_add_e2e_test(windows_rules_e2e ${CMAKE_CURRENT_LIST_DIR}/windows_rules_test.cpp ${QV_CMD_STEPS})
+target_link_libraries(windows_rules_e2e PRIVATE qv_e2e_app)

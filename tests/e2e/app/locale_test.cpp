@@ -3,7 +3,9 @@
 // with the display's keyboard map switched to that language too
 // (QV_E2E_KEYMAP: de or gr). Under Wine the locale gives a process its input
 // locale and code page; the keyboard map decides which key types which
-// character.
+// character. Without QV_E2E_LOCALE (the test download, on Windows) the
+// cases follow the keyboard layout the suite finds: German or Greek run
+// theirs, any other skips with the reason.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,7 +24,20 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
-const std::string kLocale = env("QV_E2E_LOCALE");
+// The language the cases are for: as ctest sets it, else that of the
+// keyboard layout of this thread (Windows starts a program with the user's).
+std::string localeOfRun() {
+    const std::string given = env("QV_E2E_LOCALE");
+    if (!given.empty()) return given;
+    switch (PRIMARYLANGID(LOWORD(HandleToUlong(GetKeyboardLayout(0))))) {
+        case LANG_GERMAN: return "de";
+        case LANG_GREEK: return "el";
+        default: return "";
+    }
+}
+
+const bool kSetByCtest = !env("QV_E2E_LOCALE").empty();
+const std::string kLocale = localeOfRun();
 const std::string kKeymap = env("QV_E2E_KEYMAP");
 
 struct LocaleCase {
@@ -49,6 +64,7 @@ const LocaleCase kCases[] = {
 };
 
 TEST(Locale, ProcessesRunUnderIt) {
+    if (!kSetByCtest) GTEST_SKIP() << "checks how Wine takes the locale from LANG; ctest sets it (QV_E2E_LOCALE)";
     ASSERT_TRUE(kLocale == "de" || kLocale == "el") << "QV_E2E_LOCALE must be de or el (run through ctest)";
     const LANGID expected = kLocale == "de" ? 0x0407 : 0x0408;
     // Quorvane and the stand-in inherit this environment, so they get the
@@ -67,6 +83,9 @@ TEST(Locale, ProcessesRunUnderIt) {
 }
 
 TEST(Locale, CommandLinesArriveExactly) {
+    if (kLocale.empty())
+        GTEST_SKIP() << "the keyboard layout here (" << std::hex << HandleToUlong(GetKeyboardLayout(0))
+                     << ") is neither German nor Greek; the test command runs these cases under both";
     int run = 0;
     for (const LocaleCase& c : kCases) {
         if (kLocale != c.locale) continue;

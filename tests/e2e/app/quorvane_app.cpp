@@ -8,7 +8,9 @@
 
 namespace qve2e {
 
-std::wstring quorvaneExe() { return e2e::widen(QV_EXE); }
+// Found when the test runs (e2e::locate): beside the test exe in the test
+// download, through e2e-locations.txt in a build tree.
+std::wstring quorvaneExe() { return e2e::locate(QV_EXE_NAME); }
 
 QuorvaneApp::QuorvaneApp(WORD show) : process_(quorvaneExe(), {}, show) {
     form_ = e2e::waitTopLevel(L"TForm1", process_.pid());

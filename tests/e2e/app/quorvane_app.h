@@ -43,7 +43,8 @@ private:
     HWND form_ = nullptr;
 };
 
-// The path of the exe under test.
+// The path of the exe under test (Quorvane.exe, or for the suites that need
+// test hooks Quorvane-testhooks.exe), found at run time.
 std::wstring quorvaneExe();
 
 }  // namespace qve2e

@@ -22,12 +22,7 @@ std::string str(const RECT& r) {
 }
 RECT toRect(const ui::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-int screenDpi() {
-    HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-    return dpi;
-}
+using qvwin::screenDpi;
 
 // The text height of the window font on this screen, measured here as the
 // program measures it: the height of "0" in MS Sans Serif at the height the
@@ -51,7 +46,9 @@ int windowFontTextHeight() {
 class Dpi120 : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(screenDpi(), 120) << "this suite needs a 120-dpi screen: run it after qv_wine_dpi 120";
+        // Under the test command it runs after qv_wine_dpi 120; on another
+        // screen (the test download) it says why it does not.
+        QV_SKIP_UNLESS_DPI(120);
         th_ = windowFontTextHeight();
         ASSERT_GT(th_, 13) << "the window font did not grow with the density";
     }

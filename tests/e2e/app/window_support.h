@@ -114,6 +114,25 @@ inline void keyboardBarrier(HWND field) {
         throw std::runtime_error("a typed character did not arrive");
 }
 
+// The screen's density as this process sees it (the test exes are DPI
+// aware, as Quorvane is).
+inline int screenDpi() {
+    HDC dc = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return dpi;
+}
+
+// For a test whose expected places are those of one density: skips it, with
+// the reason, on a screen of another (the test download runs on whatever
+// screen it finds). Under Wine the test command sets the density first.
+#define QV_SKIP_UNLESS_DPI(dpi)                                                                             \
+    do {                                                                                                  \
+        if (qvwin::screenDpi() != (dpi))                                                                  \
+            GTEST_SKIP() << "the screen is at " << qvwin::screenDpi() << " dpi; this test measures the " \
+                         << (dpi) << "-dpi layout (the test command runs it at " << (dpi) << " dpi)";     \
+    } while (0)
+
 // The horizontal and vertical scroll position of the main window, read from
 // where register (designed at 0, 32) lies now. Valid at 96 dpi.
 inline POINT scrollOffset(const qve2e::QuorvaneApp& app) {

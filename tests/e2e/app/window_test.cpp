@@ -26,6 +26,7 @@ std::string str(const RECT& r) {
 // ---------------------------------------------------------------- layout
 
 TEST(MainWindow, PlaceCaptionAndOwner) {
+    QV_SKIP_UNLESS_DPI(96);
     QuorvaneApp app;
     EXPECT_EQ(str(windowRect(app.form())), "54,110 647x362");
     EXPECT_EQ(windowText(app.form()), qvwin::expected(fixture::kMainCaption));
@@ -35,6 +36,7 @@ TEST(MainWindow, PlaceCaptionAndOwner) {
 }
 
 TEST(MainWindow, EveryVisibleControlLiesAtItsPlace) {
+    QV_SKIP_UNLESS_DPI(96);
     QuorvaneApp app;
     for (const fixture::Place& p : fixture::kPlaces) {
         SCOPED_TRACE(std::string(p.control));
@@ -65,6 +67,7 @@ TEST(MainWindow, EveryVisibleControlLiesAtItsPlace) {
 
 // A closed drop-down list is as high as an edit field (21), as designed.
 TEST(MainWindow, ClosedComboBoxesAre21High) {
+    QV_SKIP_UNLESS_DPI(96);
     QuorvaneApp app;
     for (const char* name : {"memo_set.option", "memo_set.value"}) {
         SCOPED_TRACE(name);
@@ -266,6 +269,7 @@ TEST(Keyboard, EscapeInAFieldAndEnterInAnOpenListRunNothing) {
 // ---------------------------------------------------------------- scrolling
 
 TEST(Scrolling, ASmallWindowScrollsAndALargeOneDoesNot) {
+    QV_SKIP_UNLESS_DPI(96);
     QuorvaneApp app;
     app.dismissAbout();
     const HWND form = app.form(), bar = app.control("hint_bar");
@@ -328,6 +332,7 @@ TEST(ShowState, StartedMaximizedTheWindowIsMaximized) {
 }
 
 TEST(ShowState, StartedMinimizedTheWindowWaitsHiddenUntilRestored) {
+    QV_SKIP_UNLESS_DPI(96);
     Process quorvane(qve2e::quorvaneExe(), {}, SW_SHOWMINNOACTIVE);
     const HWND form = waitTopLevel(L"TForm1", quorvane.pid());
     ASSERT_NE(form, nullptr);
