@@ -281,7 +281,7 @@ std::string systemName()
 
 // ---- processes -------------------------------------------------------------
 
-Process::Process(const std::wstring& exe, const std::vector<std::wstring>& args, int show)
+Process::Process(const std::wstring& exe, const std::vector<std::wstring>& args, int show, HANDLE token)
 {
     std::wstring path = toWindowsPath(exe);
     std::wstring cmd = quoteArg(path);
@@ -296,8 +296,10 @@ Process::Process(const std::wstring& exe, const std::vector<std::wstring>& args,
     // takes the start (or refuses it for another reason).
     bool started = false;
     waitFor([&] {
-        started = CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                                 nullptr, &si, &pi) != FALSE;
+        started = (token ? CreateProcessAsUserW(token, path.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                                                CREATE_SUSPENDED, nullptr, nullptr, &si, &pi)
+                         : CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                          nullptr, nullptr, &si, &pi)) != FALSE;
         return started || GetLastError() != ERROR_INTERNAL_ERROR;
     }, Ms(5000));
     if (!started) fail("cannot start " + narrow(path));

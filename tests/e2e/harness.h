@@ -72,8 +72,10 @@ public:
     // exe: a Windows path or an absolute Unix path. show: the show state the
     // program gets through STARTUPINFO.wShowWindow (SW_SHOWNORMAL,
     // SW_SHOWMAXIMIZED, SW_SHOWMINNOACTIVE, ...). Throws if it cannot start.
+    // token: when given, the program runs with it (CreateProcessAsUser), e.g.
+    // a copy of the test's own token at a lower integrity level.
     explicit Process(const std::wstring& exe, const std::vector<std::wstring>& args = {},
-                     int show = SW_SHOWNORMAL);
+                     int show = SW_SHOWNORMAL, HANDLE token = nullptr);
     ~Process();
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;

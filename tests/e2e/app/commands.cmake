@@ -88,4 +88,4 @@ target_link_options(soak PRIVATE ${QV_CMD_STATIC_LINK})
 # button), shown when the test download runs there; under Wine the same
 # steps, and the output says the rule is not enforced.
 qv_add_e2e_test(windows_rules_e2e ${CMAKE_CURRENT_LIST_DIR}/windows_rules_test.cpp ${QV_CMD_STEPS})
-target_link_libraries(windows_rules_e2e PRIVATE qv_e2e_app)
+target_link_libraries(windows_rules_e2e PRIVATE qv_e2e_app advapi32)

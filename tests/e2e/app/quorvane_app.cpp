@@ -12,7 +12,7 @@ namespace qve2e {
 // download, through e2e-locations.txt in a build tree.
 std::wstring quorvaneExe() { return e2e::locate(QV_EXE_NAME); }
 
-QuorvaneApp::QuorvaneApp(WORD show) : process_(quorvaneExe(), {}, show) {
+QuorvaneApp::QuorvaneApp(WORD show, HANDLE token) : process_(quorvaneExe(), {}, show, token) {
     form_ = e2e::waitTopLevel(L"TForm1", process_.pid());
     if (!form_) throw std::runtime_error("Quorvane's main window did not appear");
     // The main window exists before it is shown; wait until start-up is over.

@@ -17,7 +17,8 @@ class QuorvaneApp {
 public:
     // Starts the exe with the show state and waits until the main window and
     // the start-up About box are up.
-    explicit QuorvaneApp(WORD show = SW_SHOWNORMAL);
+    // token: runs the program with it (see e2e::Process).
+    explicit QuorvaneApp(WORD show = SW_SHOWNORMAL, HANDLE token = nullptr);
 
     e2e::Process& process() { return process_; }
     HWND form() const { return form_; }          // MainWindow

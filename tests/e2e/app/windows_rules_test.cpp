@@ -9,14 +9,19 @@
 //     the right to bring the client forward (SetForegroundWindow), and the
 //     client's own thread restores a minimized window with the right
 //     Quorvane lent it (AllowSetForegroundWindow);
+//   - integrity levels (UIPI): Quorvane run a level below the client;
 //   - a held Enter repeated at the rate the keyboard settings give;
 //   - the taskbar button flashing (FlashWindowEx) for a message box behind
 //     the client.
+#include <windows.h>
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "command_steps.h"
 #include "tests/fixtures/user_visible.h"
@@ -89,6 +94,89 @@ TEST(ForegroundLock, TheClientComesForwardFromMinimizedBehindAnotherProgram) {
          std::to_string(foregroundLockMs()) +
          " ms): restored and brought forward, it took the line (the right lent with AllowSetForegroundWindow); " +
          enforcement());
+}
+
+// ---- integrity levels --------------------------------------------------------
+
+// The mandatory label of a process's token (SECURITY_MANDATORY_*_RID), or -1.
+long integrityOf(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return -1;
+    long level = -1;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    std::vector<unsigned char> buf(size ? size : 1);
+    if (size && GetTokenInformation(token, TokenIntegrityLevel, buf.data(), size, &size)) {
+        const auto* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buf.data());
+        const UCHAR n = *GetSidSubAuthorityCount(label->Label.Sid);
+        if (n > 0) level = long(*GetSidSubAuthority(label->Label.Sid, n - 1U));
+    }
+    CloseHandle(token);
+    return level;
+}
+
+// A copy of the test's own token at the low integrity level: a program
+// started with it runs below the client, as Quorvane runs below a client
+// started as administrator. No administrator rights are needed for this.
+HANDLE lowIntegrityToken() {
+    HANDLE own = nullptr, low = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY |
+                                                   TOKEN_ADJUST_DEFAULT, &own))
+        return nullptr;
+    const bool copied = DuplicateTokenEx(own, 0, nullptr, SecurityImpersonation, TokenPrimary, &low);
+    CloseHandle(own);
+    if (!copied) return nullptr;
+    PSID sid = nullptr;
+    bool set = false;
+    if (ConvertStringSidToSidW(L"S-1-16-4096", &sid)) {  // Mandatory Label\Low
+        TOKEN_MANDATORY_LABEL label{};
+        label.Label.Attributes = SE_GROUP_INTEGRITY;
+        label.Label.Sid = sid;
+        set = SetTokenInformation(low, TokenIntegrityLevel, &label, DWORD(sizeof label + GetLengthSid(sid)));
+        LocalFree(sid);
+    }
+    if (!set) {
+        CloseHandle(low);
+        return nullptr;
+    }
+    return low;
+}
+
+// The client runs a level above Quorvane: keys sent into it would be
+// dropped by Windows (on some builds without a sign in SendInput's result),
+// so Quorvane types nothing and says so. Under Wine every process runs at
+// one level whatever its token says, and the line goes through.
+TEST(IntegrityLevels, AClientAboveQuorvaneGetsNoKeysAndTheUserIsTold) {
+    StandInClient mirc({.position = POINT{480, 420}});
+    const HANDLE token = lowIntegrityToken();
+    ASSERT_NE(token, nullptr) << "could not make a low-integrity token (error " << GetLastError() << ")";
+    qve2e::QuorvaneApp app(SW_SHOWNORMAL, token);
+    CloseHandle(token);
+    app.dismissAbout();
+    const long ours = integrityOf(app.process().handle()), theirs = integrityOf(mirc.process().handle());
+    app.fill("identify.password", L"Level11");
+    app.click("identify");
+
+    const std::string levels = "Quorvane at " + std::to_string(ours) + ", the client at " + std::to_string(theirs);
+    if (ours >= 0 && theirs >= 0 && ours < theirs) {
+        const qvsteps::MessageBoxView box =
+            qvsteps::expectInformation(app.process().pid(), qvwin::expected(fixture::kMsgClientElevated));
+        ASSERT_NE(box.box, nullptr);
+        EXPECT_EQ(qvsteps::inputLineText(mirc), L"");
+        EXPECT_TRUE(mirc.lines().empty());
+        rule("integrity levels (" + levels + "): nothing typed, and the user told to start Quorvane as "
+             "administrator too; " + systemName());
+    } else {
+        // One level for all: the line goes through as for any client.
+        const auto lines = mirc.waitLines(1);
+        ASSERT_EQ(lines.size(), 1u) << levels;
+        EXPECT_EQ(lines[0].text, L"/nickserv id Level11");
+        EXPECT_EQ(app.waitExit(), 0u);
+        rule("integrity levels (" + levels + "): " + systemName() +
+             (underWine() ? " runs every process at one level, so the rule is not enforced here and the line went "
+                            "through"
+                          : " started Quorvane at no lower level; the rule was not shown"));
+    }
 }
 
 // ---- a held Enter, repeated -------------------------------------------------
