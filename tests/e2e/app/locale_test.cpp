@@ -106,7 +106,8 @@ TEST(Locale, CommandLinesArriveExactly) {
 // arrive with a "?" in its place, so nothing of it is typed, the user is
 // told, and the fields stay as they were.
 TEST(Locale, AnAnsiClientTakesWhatItsCodePageHoldsAndNothingElse) {
-    if (kLocale != "el") GTEST_SKIP() << "the ANSI client is tried under the Greek locale (code page 1253)";
+    if (kLocale != "el" || GetACP() != 1253)
+        GTEST_SKIP() << "the ANSI client is tried under the Greek locale (code page 1253; here " << GetACP() << ")";
     {
         StandInClient mirc({.ansi = true});
         qvsteps::Started s;
