@@ -83,3 +83,10 @@ add_executable(soak ${CMAKE_SOURCE_DIR}/tests/e2e/soak/soak.cpp ${CMAKE_SOURCE_D
 target_link_libraries(soak PRIVATE e2e_harness qv_e2e_app)
 target_compile_options(soak PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 target_link_options(soak PRIVATE ${QV_CMD_STATIC_LINK})
+
+# One command as a user gives it, with a picture before and after the click:
+# what tools/run shows on a machine without a display.
+add_executable(first_command ${CMAKE_CURRENT_LIST_DIR}/first_command.cpp)
+target_link_libraries(first_command PRIVATE e2e_harness qv_e2e_app)
+target_compile_options(first_command PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+target_link_options(first_command PRIVATE ${QV_CMD_STATIC_LINK})
