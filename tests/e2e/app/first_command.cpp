@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     const std::wstring after = e2e::toWindowsPath(e2e::widen(argv[2]));
     try {
         e2e::StandInClient::Options options;
-        options.position = POINT{560, 420};
+        options.position = POINT{54, 480};  // below the main window, both in the pictures
         e2e::StandInClient client(options);
         qve2e::QuorvaneApp app;
         app.dismissAbout();

@@ -4,7 +4,7 @@
 // <windows.h>.
 //
 // The expected line is this file's own reading of the rules the program
-// promises (README, "How it behaves"), written again here and never taken
+// promises (docs/behaviour.md), written again here and never taken
 // from the program's tables: the row's prefix, then each field's text with a
 // CR LF, a CR, an LF or a Tab each typed as one space; when a row has two
 // fields and the line so far does not end with a space and the second text
