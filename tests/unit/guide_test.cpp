@@ -229,6 +229,7 @@ TEST(UserGuide, MessagesReadFromTheSourceAreTheProgramsOwn) {
         {"kMsgNotWhole", app::kMsgNotWhole},                 {"kMsgClickInputLine", app::kMsgClickInputLine},
         {"kMsgClientElevated", app::kMsgClientElevated},     {"kMsgLetGoOfKeys", app::kMsgLetGoOfKeys},
         {"kMsgKeysRefused", app::kMsgKeysRefused},           {"kMsgTooLong", app::kMsgTooLong},
+        {"kMsgEnterNotTaken", app::kMsgEnterNotTaken},       {"kMsgNotInCodePage", app::kMsgNotInCodePage},
     };
     for (const auto& [name, text] : compiled) {
         ASSERT_TRUE(read.count(name)) << name << " was not read from app/messages.h";
