@@ -254,19 +254,23 @@ void afterCharacter(App& app, HWND h)
     }
 }
 
+// A key-down in an input line (Alt+Enter arrives as a system key): noted,
+// and Enter enters the line. True when it was Enter.
+bool keyDown(App& app, HWND h, UINT msg, WPARAM wp)
+{
+    if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN) return false;
+    app.lastKey = wp;
+    if (wp != VK_RETURN) return false;
+    enterLine(app, h);
+    return true;
+}
+
 // The input lines: the main one, and with --focus-move-after the query's.
 LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref)
 {
     App& app = *reinterpret_cast<App*>(ref);
+    if (keyDown(app, h, msg, wp)) return 0;
     switch (msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:  // Alt+Enter arrives as a system key
-        app.lastKey = wp;
-        if (wp == VK_RETURN) {
-            enterLine(app, h);
-            return 0;
-        }
-        break;
     case WM_CHAR:
     case WM_SYSCHAR: {
         LRESULT result = 0;
@@ -299,15 +303,8 @@ LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, 
 LRESULT CALLBACK ansiInputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     App& app = *reinterpret_cast<App*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (keyDown(app, h, msg, wp)) return 0;
     switch (msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        app.lastKey = wp;
-        if (wp == VK_RETURN) {
-            enterLine(app, h);
-            return 0;
-        }
-        break;
     case WM_CHAR:
         // The character of the Enter key itself.
         if ((wp == '\r' || wp == '\n') && app.lastKey == VK_RETURN) return 0;

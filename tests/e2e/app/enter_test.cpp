@@ -97,15 +97,6 @@ TEST(EnterHeldDown, ItsRepeatsRunNothing) {
     EXPECT_EQ(qvwin::focusedName(s.app), "identify.password");
 }
 
-void keyEvent(WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    ASSERT_EQ(SendInput(1, &in, sizeof in), 1u);
-}
-
 // Enter in the field of a command refused at once (a memo too long for one
 // IRC line), the key still held: a box opened now would be closed, unread, by
 // the key's next repeat, which its focused button takes as a press. It opens
@@ -118,7 +109,7 @@ TEST(EnterHeldOverABox, TheBoxOpensOnceEnterIsLetGoAndStaysOpen) {
     qvsteps::setText(s.app.control("memo_send.text"), L" " + qvsteps::memo(600, 0));
     ASSERT_TRUE(qvwin::focusByClick(s.app, "memo_send.text"));
 
-    keyEvent(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, false);
     // The command was refused: the bar says so as the box is about to open.
     const bool refused = qvwin::waitHint(s.app, tooLong);
     // Sampled while the key is held: a box that opens now has the focus.
@@ -129,9 +120,9 @@ TEST(EnterHeldOverABox, TheBoxOpensOnceEnterIsLetGoAndStaysOpen) {
         },
         Ms(1000));
     // The key's repeats, as Windows sends them into whatever has the focus.
-    keyEvent(VK_RETURN, false);
-    keyEvent(VK_RETURN, false);
-    keyEvent(VK_RETURN, true);
+    qvsteps::keyEvent(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, true);
     ASSERT_TRUE(refused) << "the bar says \"" << narrow(qvwin::hintBarText(s.app)) << "\"";
     EXPECT_FALSE(openedWhileHeld) << "the box opened while Enter was held";
 

@@ -249,16 +249,6 @@ void releaseModifiers() {
     e2e::waitFor([] { return qvsteps::modifiersDown() == "none"; }, Ms(2000));
 }
 
-// A modifier key of the user's, down or up.
-void modifier(unsigned vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = WORD(vk);
-    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    if (SendInput(1, &in, sizeof in) != 1) throw std::runtime_error("SendInput refused a modifier key");
-}
-
 // Whether an ANSI program of this system takes every character of the text:
 // each has a byte of the system code page, no best-fit stand-in (the
 // system's own answer, as the old client would get it).
@@ -395,7 +385,7 @@ RunResult Soak::run(const Case& c) {
     // its hint bar follows the mouse onto the button.
     if (c.condition == Condition::KeyHeld) {
         qvwin::mouseBarrier(s.app, c.row->button);
-        modifier(c.key, false);
+        qvsteps::keyEvent(WORD(c.key), false);
     }
     const Clock::time_point clicked = Clock::now();
     e2e::clickAt(at.x, at.y);
@@ -413,12 +403,12 @@ RunResult Soak::run(const Case& c) {
             [&] {
                 if (!(GetAsyncKeyState(int(c.key)) & 0x8000)) {
                     dropped = true;
-                    modifier(c.key, false);
+                    qvsteps::keyEvent(WORD(c.key), false);
                 }
                 return c.param ? Clock::now() - clicked >= Ms(c.param) : over();
             },
             c.param ? Ms(c.param + 1000) : endDeadline(c));
-        modifier(c.key, true);
+        qvsteps::keyEvent(WORD(c.key), true);
         if (dropped && !c.param) {
             r.late = true;
             std::fprintf(stderr, "run %u: Wine let the held key go\n", c.run);
@@ -449,9 +439,9 @@ RunResult Soak::run(const Case& c) {
             thief->grab();
         } else if (c.condition == Condition::ModifierMidLine) {
             // Held until the program has spoken or ended.
-            modifier(c.key, false);
+            qvsteps::keyEvent(WORD(c.key), false);
             e2e::waitFor(over, endDeadline(c));
-            modifier(c.key, true);
+            qvsteps::keyEvent(WORD(c.key), true);
         } else {
             mirc->hang(Ms(3000));
         }
