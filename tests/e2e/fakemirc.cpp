@@ -254,19 +254,23 @@ void afterCharacter(App& app, HWND h)
     }
 }
 
+// A key-down in an input line (Alt+Enter arrives as a system key): noted,
+// and Enter enters the line. True when it was Enter.
+bool keyDown(App& app, HWND h, UINT msg, WPARAM wp)
+{
+    if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN) return false;
+    app.lastKey = wp;
+    if (wp != VK_RETURN) return false;
+    enterLine(app, h);
+    return true;
+}
+
 // The input lines: the main one, and with --focus-move-after the query's.
 LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref)
 {
     App& app = *reinterpret_cast<App*>(ref);
+    if (keyDown(app, h, msg, wp)) return 0;
     switch (msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:  // Alt+Enter arrives as a system key
-        app.lastKey = wp;
-        if (wp == VK_RETURN) {
-            enterLine(app, h);
-            return 0;
-        }
-        break;
     case WM_CHAR:
     case WM_SYSCHAR: {
         LRESULT result = 0;
@@ -299,18 +303,22 @@ LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, 
 LRESULT CALLBACK ansiInputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     App& app = *reinterpret_cast<App*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (keyDown(app, h, msg, wp)) return 0;
     switch (msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        app.lastKey = wp;
-        if (wp == VK_RETURN) {
-            enterLine(app, h);
-            return 0;
-        }
-        break;
     case WM_CHAR:
         // The character of the Enter key itself.
         if ((wp == '\r' || wp == '\n') && app.lastKey == VK_RETURN) return 0;
+        // A control character typed as a character: kept, or with
+        // --enter-on-char a CR or LF enters the line (as in Unicode mode).
+        if (wp < 0x20 && app.lastKey == VK_PACKET) {
+            if (app.enterOnChar && (wp == '\r' || wp == '\n')) {
+                enterLine(app, h);
+            } else {
+                const char s[2] = {char(wp), 0};
+                CallWindowProcA(g_editProcA, h, EM_REPLACESEL, TRUE, LPARAM(s));
+            }
+            return 0;
+        }
         break;
     }
     return CallWindowProcA(g_editProcA, h, msg, wp, lp);
@@ -684,6 +692,12 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
             }
         }
         if ((g_ansi ? GetMessageA(&msg, nullptr, 0, 0) : GetMessageW(&msg, nullptr, 0, 0)) <= 0) break;
+        if (app.line.enterElsewhere && !app.focusMoved && msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+            // It came in after the look above and was read at once (input
+            // goes before a pending repaint): it goes where the focus is now.
+            moveFocusToQuery(app);
+            msg.hwnd = app.queryInput;
+        }
         // --slow-read: busy with each key before it reaches the input line.
         if (app.line.slowReadMs && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN))
             Sleep(app.line.slowReadMs);

@@ -569,6 +569,10 @@ TEST(Enter, ThatLandsElsewhereLeavesNothingSentAndTheInputLineEmpty) {
         c.setUp(p);
         qv::ClientDriver d(p);
         EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::EnterNotTaken) << c.name;
+        // A move is seen at once, not at the bound.
+        if (p.takesLines) {
+            EXPECT_LT(p.now, 2 * qv::kSettleMs + 50) << c.name;
+        }
         p.readAll();
         EXPECT_TRUE(enterSent(p)) << c.name;
         EXPECT_EQ(p.text[kInput], u"") << c.name << ": the line (a password) stays in the input line";

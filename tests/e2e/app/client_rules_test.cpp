@@ -103,15 +103,6 @@ TEST(FocusInTheClientsList, NothingIsTypedAndTheUserIsToldToClickTheInputLine) {
 
 // ---- keys the user still holds ------------------------------------------------
 
-void sendKey(WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    ASSERT_EQ(SendInput(1, &in, sizeof in), 1u);
-}
-
 // Moves the focus with Tab until it is on the button.
 bool tabTo(Started& s, const char* button) {
     const HWND target = s.app.control(button);
@@ -138,7 +129,7 @@ protected:
 // Held, Enter would be repeated into the client mid-line: the line is typed
 // only once it is let go.
 TEST_F(HeldEnter, TheLineIsTypedOnlyOnceItIsLetGo) {
-    sendKey(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, false);
     // The command has begun: its windows take no input.
     const bool begun = waitFor([&] { return !isEnabled(s.app.form()); });
     const auto start = std::chrono::steady_clock::now();
@@ -148,7 +139,7 @@ TEST_F(HeldEnter, TheLineIsTypedOnlyOnceItIsLetGo) {
         pumpMessages();
         Sleep(10);
     }
-    sendKey(VK_RETURN, true);
+    qvsteps::keyEvent(VK_RETURN, true);
     ASSERT_TRUE(begun) << "Enter on the focused button started no command";
     EXPECT_FALSE(typedMeanwhile) << "typing began while Enter was held";
 
@@ -160,13 +151,37 @@ TEST_F(HeldEnter, TheLineIsTypedOnlyOnceItIsLetGo) {
 }
 
 TEST_F(HeldEnter, PastTwoSecondsNothingIsTypedAndTheUserIsToldToLetGo) {
-    sendKey(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, false);
     const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kLetGoOfKeys);
-    sendKey(VK_RETURN, true);
+    qvsteps::keyEvent(VK_RETURN, true);
     ASSERT_NE(box.box, nullptr) << state(mirc, s);
     EXPECT_EQ(inputLineText(mirc), L"");
     EXPECT_TRUE(mirc.lines().empty());
     EXPECT_NE(foregroundWindow(), mirc.hwnd()) << "the client was brought forward";
+    ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
+    EXPECT_TRUE(mirc.lines().empty());
+}
+
+// A Shift pressed mid-line (Ctrl, Alt and the Windows keys alike) would
+// change what the client makes of the keys still to come: typing stops,
+// nothing is entered, the input line is emptied, and the user is told to
+// let go of the keys. Under Wine our GetAsyncKeyState sees a key another
+// process pressed while the client is in front, as on Windows.
+TEST(ModifierPressedMidLine, StopsTheTypingAndTheUserIsToldToLetGo) {
+    StandInClient mirc({.position = POINT{480, 420}, .slowReadMs = 15});
+    Started s;
+    fillSend(s, L"Shifty", 200, 0);
+
+    s.app.click("memo_send");
+    const bool typing = waitFor([&] { return inputLineText(mirc).size() > kSendPrefix.size() + 10; });
+    qvsteps::keyEvent(VK_SHIFT, false);
+    const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kLetGoOfKeys);
+    qvsteps::keyEvent(VK_SHIFT, true);
+
+    ASSERT_TRUE(typing) << state(mirc, s);
+    ASSERT_NE(box.box, nullptr) << state(mirc, s);
+    EXPECT_EQ(settledInputLine(mirc), L"") << "what was typed stays in the input line";
+    EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
     ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
     EXPECT_TRUE(mirc.lines().empty());
 }
