@@ -88,6 +88,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -156,9 +157,15 @@ constexpr UINT kHandOff = WM_APP + 1;
 
 // WriteFile on an append handle: each record lands in one call, unbuffered,
 // so a test reading the file sees whole lines as soon as they are written.
+//
+// The window's thread and --irc's reader thread both write: under Wine two
+// appends at once can land on the same place in the file, so one at a time.
+std::mutex g_logLock;
+
 void writeLog(App& app, const std::wstring& line)
 {
     std::string bytes = standin::utf8(line) + "\n";
+    const std::lock_guard<std::mutex> hold(g_logLock);
     DWORD written = 0;
     WriteFile(app.log, bytes.data(), DWORD(bytes.size()), &written, nullptr);
     FlushFileBuffers(app.log);
