@@ -70,6 +70,11 @@ public:
     int messagePumps = 0;
     std::uint64_t now = 0;
     std::function<void(FakePlatform&)> onPump;  // runs inside processMessages
+    // A character the client reads into its input line shows there only this
+    // long after (a client busy with something else first): it can arrive
+    // after whatever the input line was told meanwhile.
+    std::uint64_t showLateMs = 0;
+    std::size_t notShownYet() const { return late.size(); }
 
     WindowId findWindow(std::u16string_view name) override {
         auto it = windows.find(std::u16string(name));
@@ -103,10 +108,12 @@ public:
     std::optional<std::size_t> textLength(WindowId w) override {
         if (!answerOrTimeOut()) return std::nullopt;
         readOne();
+        showLate(now);
         return text[w].size();
     }
     bool readText(WindowId w, qv::SecretText& out) override {
         if (!answerOrTimeOut()) return false;
+        showLate(now);
         out = qv::SecretText(text[w]);
         return true;
     }
@@ -167,6 +174,7 @@ public:
     // Reads everything still queued, as the client would once we stop looking.
     void readAll() {
         while (!queue.empty()) deliver();
+        showLate(UINT64_MAX);
     }
 
 private:
@@ -175,6 +183,13 @@ private:
         WindowId front;  // in front when it was handed over
     };
 
+    // The late characters due by `until` show in the input line.
+    void showLate(std::uint64_t until) {
+        while (!late.empty() && late.front().first <= until) {
+            if (text[kInput].size() < limit) text[kInput].push_back(late.front().second);
+            late.erase(late.begin());
+        }
+    }
     bool answerOrTimeOut() {
         if (clientClosed) return false;  // a message to a window that is gone fails at once
         if (timeOuts > 0) {
@@ -222,12 +237,17 @@ private:
             }
             if (ch != 0 && mangle) ch = mangle(ch);
             if (ch == 0) continue;
+            if (target == kInput && showLateMs) {
+                late.emplace_back(now + showLateMs, ch);
+                continue;
+            }
             if (target == kInput && text[kInput].size() >= limit) continue;
             text[target].push_back(ch);
         }
     }
 
     std::vector<Pending> queue;
+    std::vector<std::pair<std::uint64_t, char16_t>> late;  // read, shown at that time
     int lag = 0;
     bool timedOut = false;
 };
@@ -457,6 +477,16 @@ TEST(Line, NotArrivingWholeEntersNothingAndLeavesTheInputLineEmpty) {
          },
          TypeResult::FocusLost},
         {"Windows refuses a stroke half-way", [](FakePlatform& p) { p.refuseAfter = 9; }, TypeResult::Refused},
+        // The character arrives 150 ms after the front was taken, after
+        // any clear that did not wait for the input line to settle.
+        {"another window takes the front while a character read is not shown yet",
+         [](FakePlatform& p) {
+             p.showLateMs = 150;
+             p.onPump = [](FakePlatform& self) {
+                 if (self.text[kInput].size() == 15 && self.notShownYet() > 0) self.foreground = kThief;
+             };
+         },
+         TypeResult::FocusLost},
     };
     for (const Case& c : cases) {
         Ready p;
