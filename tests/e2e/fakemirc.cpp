@@ -15,6 +15,7 @@
 //                [--draft TEXT] [--limit N] [--slow-read MS]
 //                [--focus-move-after N] [--plain-edit] [--focus-list]
 //                [--hang-after N MS] [--add-after N] [--late-chars MS]
+//                [--take-after MS]
 //                [--irc [ADDRESS:]PORT NICK]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
@@ -60,6 +61,10 @@
 //                     MS milliseconds after the client read its key (a
 //                     client busy with something else first): it can arrive
 //                     after whatever the input line was told meanwhile
+//   --take-after MS   Enter logs the line at once but leaves it in the input
+//                     line, which empties only MS milliseconds later (a
+//                     client busy sending it first); it logs "#taken" just
+//                     before it empties
 //   --irc [ADDRESS:]PORT NICK
 //                     connects to the IRC server at ADDRESS:PORT (ADDRESS
 //                     127.0.0.1 when left out) as NICK and passes each "/"
@@ -99,6 +104,7 @@ struct InputLineOptions {
     DWORD hangMs = 0;
     unsigned addAfter = 0;       // characters; 0: never
     UINT lateCharsMs = 0;        // 0: at once
+    UINT takeAfterMs = 0;        // the input line empties this long after Enter; 0: at once
 };
 
 struct App {
@@ -135,6 +141,7 @@ struct App {
 
 constexpr UINT_PTR kFocusTimer = 1;
 constexpr UINT_PTR kLateCharsTimer = 2;
+constexpr UINT_PTR kTakeTimer = 3;
 constexpr UINT kHandOff = WM_APP + 1;
 
 // WriteFile on an append handle: each record lands in one call, unbuffered,
@@ -180,7 +187,12 @@ void enterLine(App& app, HWND edit)
     if (mods != L"none") shown += L"    [" + mods + L"]";
     LRESULT at = SendMessageW(app.list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
     SendMessageW(app.list, LB_SETTOPINDEX, WPARAM(at), 0);
-    SetWindowTextW(edit, L"");
+    if (app.line.takeAfterMs && !inQuery) {
+        // Emptied by the timer.
+        SetTimer(app.frame, kTakeTimer, app.line.takeAfterMs, nullptr);
+    } else {
+        SetWindowTextW(edit, L"");
+    }
     if (app.irc && !inQuery) app.irc->enter(text);
 }
 
@@ -428,6 +440,12 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         break;
     case WM_TIMER:
+        if (wp == kTakeTimer) {
+            KillTimer(h, kTakeTimer);
+            writeLog(*app, standin::kTakenRecord);
+            SetWindowTextW(app->input, L"");
+            return 0;
+        }
         if (wp == kLateCharsTimer) {
             KillTimer(h, kLateCharsTimer);
             if (!app->lateChars.empty()) {
@@ -525,6 +543,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         } else if (a == L"--late-chars" && i + 1 < argc) {
             line.lateCharsMs = UINT(_wtoi(argv[++i]));
             if (!line.lateCharsMs) return 2;
+        } else if (a == L"--take-after" && i + 1 < argc) {
+            line.takeAfterMs = UINT(_wtoi(argv[++i]));
+            if (!line.takeAfterMs) return 2;
         } else if (a == L"--add-after" && i + 1 < argc) {
             line.addAfter = unsigned(_wtoi(argv[++i]));
             if (!line.addAfter) return 2;

@@ -184,6 +184,7 @@ public:
         unsigned hangMs = 0;           //   stops answering for this long
         unsigned addAfter = 0;         // once the input line holds this many characters, the client adds one of its own
         unsigned lateCharsMs = 0;      // a character shows in the input line this long after its key was read
+        unsigned takeAfterMs = 0;      // the input line empties this long after Enter (it logs "#taken" first)
         unsigned ircPort = 0;          // passes "/" lines on to the IRC server at ircAddress, this port
         std::wstring ircAddress = L"127.0.0.1";
         std::wstring ircNick;          //   as this nick (standin_irc.h)
