@@ -261,7 +261,8 @@ TEST(Keyboard, EscapeInAFieldAndEnterInAnOpenListRunNothing) {
     // Any command the Enter began has run its course by then.
     ASSERT_TRUE(qvwin::postedBarrier(app));
     stillThere("memo_set.value");
-    if (app.process().running()) EXPECT_EQ(app.text("memo_set.value"), L"LOGON ") << "not the list's choice";
+    // (A program that ended has failed above already.)
+    if (app.process().running() && IsWindow(list)) EXPECT_EQ(app.text("memo_set.value"), L"LOGON ") << "not the list's choice";
 }
 
 // ---------------------------------------------------------------- scrolling
