@@ -72,22 +72,6 @@ qv::SecretText fieldText(const ui::Control& field) {
     return text;
 }
 
-// What the user is told when a line was not entered; nothing when it was.
-std::u16string_view messageFor(qv::TypeResult result) {
-    switch (result) {
-    case qv::TypeResult::Done:
-    case qv::TypeResult::Unconfirmed:  // the exact line was entered; the client was slow to take it
-        return {};
-    case qv::TypeResult::Draft: return kMsgDraft;
-    case qv::TypeResult::FocusLost: return kMsgFocusLost;
-    case qv::TypeResult::NotWhole: return kMsgNotWhole;
-    case qv::TypeResult::NoAnswer: return kMsgNotActivated;
-    case qv::TypeResult::Refused: return kMsgKeysRefused;
-    case qv::TypeResult::NotInputLine: return kMsgClickInputLine;
-    }
-    return {};
-}
-
 }  // namespace
 
 MainWindow::MainWindow(ui::Application& app)

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "driver/client.h"
+
 namespace app {
 
 // The client is not running.
@@ -24,7 +26,19 @@ inline constexpr std::u16string_view kMsgClientElevated =
 inline constexpr std::u16string_view kMsgLetGoOfKeys = u"ΑΦΗΣΤΕ ΤΑ ΠΛΗΚΤΡΑ ΚΑΙ ΔΟΚΙΜΑΣΤΕ ΞΑΝΑ";
 // Windows did not take the keystrokes: nothing was entered.
 inline constexpr std::u16string_view kMsgKeysRefused = u"ΤΑ WINDOWS ΔΕΝ ΔΕΧΤΗΚΑΝ ΤΑ ΠΛΗΚΤΡΑ ΚΑΙ Η ΕΝΤΟΛΗ ΔΕΝ ΣΤΑΛΘΗΚΕ";
+// Enter went to another window than the client's input line, or the client
+// did not take the line: it was removed from the input line, not sent.
+inline constexpr std::u16string_view kMsgEnterNotTaken = u"ΤΟ ENTER ΔΕΝ ΕΦΤΑΣΕ ΣΤΟ mIRC ΚΑΙ Η ΕΝΤΟΛΗ ΔΕΝ ΣΤΑΛΘΗΚΕ";
+// An old ANSI client cannot take some of the line's characters (its code
+// page has no byte for them): nothing was typed.
+inline constexpr std::u16string_view kMsgNotInCodePage =
+    u"ΑΥΤΟ ΤΟ mIRC ΔΕΝ ΔΕΧΕΤΑΙ ΚΑΠΟΙΟΥΣ ΧΑΡΑΚΤΗΡΕΣ ΤΗΣ ΕΝΤΟΛΗΣ ΚΑΙ Η ΕΝΤΟΛΗ ΔΕΝ ΣΤΑΛΘΗΚΕ";
 // The command line is longer than one IRC line takes: nothing was typed.
 inline constexpr std::u16string_view kMsgTooLong = u"Η ΕΝΤΟΛΗ ΕΙΝΑΙ ΠΟΛΥ ΜΕΓΑΛΗ ΓΙΑ ΜΙΑ ΓΡΑΜΜΗ IRC ΚΑΙ ΔΕΝ ΣΤΑΛΘΗΚΕ";
+
+// What the user is told when a line was not entered; empty when it was and
+// the program ends. Every result has its case (a new one that has none does
+// not compile).
+std::u16string_view messageFor(qv::TypeResult result);
 
 }  // namespace app

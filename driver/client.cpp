@@ -93,25 +93,35 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
 TypeResult ClientDriver::typeLine(WindowId client, std::u16string_view line) {
     const WindowId input = platform_.focusedChild(client);
     if (input == 0 || !isInputLineClass(platform_.className(input))) return TypeResult::NotInputLine;
+    // An ANSI input line would take a character its code page lacks as "?",
+    // and the line could only be refused once typed in full.
+    ansi_ = !platform_.isUnicode(input);
+    if (ansi_ && !platform_.fitsAnsiCodePage(typedText(line).view())) return TypeResult::NotInCodePage;
     return typeInStep(client, input, line);
 }
 
 TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16string_view line) {
-    const std::optional<std::size_t> draft = platform_.textLength(input);
+    const std::optional<std::size_t> draft = lengthOf(input);
     if (!draft) return TypeResult::NoAnswer;
     if (*draft != 0) return TypeResult::Draft;
 
     const LinePlan plan = planLine(line, platform_.layoutOf(client));
+    const Stroke* previous = nullptr;
     std::size_t typed = 0;  // units the input line must hold
     for (const LineStroke& stroke : plan) {
         if (!stillInInputLine(client, input)) {
             cleanUp(input);
             return TypeResult::FocusLost;
         }
+        if (!modifiersUp(previous)) {
+            cleanUp(input);
+            return TypeResult::KeysPressed;
+        }
         if (!sendWhole(stroke.events)) {
             cleanUp(input);
             return TypeResult::Refused;
         }
+        previous = &stroke.events;
         const std::size_t before = typed;
         typed += stroke.units;
         const Wait shown = waitForLength(client, input, before, typed);
@@ -123,21 +133,33 @@ TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16str
 
     // Every stroke showed; the text must also be exactly the line (a client
     // may change a character as it takes it in).
+    const SecretText expected = typedText(line);
     {
-        const SecretText expected = typedText(line);
         SecretText got;
         if (!platform_.readText(input, got) || got.view() != expected.view()) {
             cleanUp(input);
             return TypeResult::NotWhole;
         }
     }
-    return enter(client, input);
+    return enter(client, input, previous, expected.view());
 }
 
-TypeResult ClientDriver::enter(WindowId client, WindowId input) {
+// Windows gives a key to whichever window has the focus when the client's
+// thread reads it, not when it was sent: an Enter pressed on a verified line
+// can still land elsewhere (a query window that opens just then, a click of
+// the user's). So the line counts as taken only once it has left the input
+// line; the focus leaving the input line, or the client the front, while it
+// still holds the line means Enter went elsewhere, and so does a client that
+// answers at the bound still holding it. Only a client too busy to answer
+// (with the command, say) until the bound ends unconfirmed.
+TypeResult ClientDriver::enter(WindowId client, WindowId input, const Stroke* previous, std::u16string_view typed) {
     if (!stillInInputLine(client, input)) {
         cleanUp(input);
         return TypeResult::FocusLost;
+    }
+    if (!modifiersUp(previous)) {
+        cleanUp(input);
+        return TypeResult::KeysPressed;
     }
     const Stroke enterKey = planKeyText("\r", platform_.layoutOf(client)).front();
     const std::size_t inserted = platform_.send(enterKey);
@@ -149,13 +171,33 @@ TypeResult ClientDriver::enter(WindowId client, WindowId input) {
             return TypeResult::Refused;
         }
     }
-    // The client empties its input line when it takes the line.
+    // While it stays in the input line, the Enter may still be on its way:
+    // the client empties the line when it reads it.
     const std::uint64_t deadline = platform_.tickMilliseconds() + kEnteredTimeoutMs;
     for (unsigned polls = 0;; ++polls) {
         platform_.processMessages();
-        const std::optional<std::size_t> length = platform_.textLength(input);
+        const std::optional<std::size_t> length = lengthOf(input);
         if (length && *length == 0) return TypeResult::Done;
-        if (platform_.tickMilliseconds() >= deadline) return TypeResult::Unconfirmed;
+        const bool moved = !stillInInputLine(client, input);
+        const bool late = platform_.tickMilliseconds() >= deadline;
+        // The text is read again after the move was seen: a client that took
+        // the line and then moved its focus (a window the command opened)
+        // shows an input line without it.
+        if (moved || late || (length && *length != typed.size())) {
+            switch (whatItHolds(input, typed)) {
+            case Holds::Nothing:
+            case Holds::Other:  // the line has left the input line, and something else came in
+                return TypeResult::Done;
+            case Holds::TheLine:
+                if (!moved && !late) break;  // the user typed on after it: wait on
+                // The client may still read the Enter while the input line
+                // settles (its focus back in time): then the line was taken.
+                return cleanUp(input) == CleanUp::EmptiedByClient ? TypeResult::Done : TypeResult::EnterNotTaken;
+            case Holds::NoAnswer:
+                break;
+            }
+        }
+        if (late) return TypeResult::Unconfirmed;
         if (polls >= kImmediatePolls) platform_.waitForMessages(1);
     }
 }
@@ -176,6 +218,48 @@ bool ClientDriver::stillInInputLine(WindowId client, WindowId input) {
     return front.window == client && front.focus == input;
 }
 
+// No modifier key down: one the user presses mid-line would change what
+// the client makes of our keys. A modifier that our own last stroke pressed
+// and let go may read as down a moment longer (the system takes the events
+// in turn, and the stroke's character can show first): it has kSettleMs to
+// read up.
+bool ClientDriver::modifiersUp(const Stroke* previous) {
+    auto ours = [previous](std::uint16_t vk) {
+        return previous && std::any_of(previous->begin(), previous->end(), [vk](const KeyEvent& e) {
+                   return e.kind == KeyEvent::Kind::Key && e.vk == vk;
+               });
+    };
+    const std::uint64_t deadline = platform_.tickMilliseconds() + kSettleMs;
+    for (;;) {
+        bool waitForOurs = false;
+        for (const std::uint16_t vk : kModifierKeys) {
+            if (!platform_.keyDown(vk)) continue;
+            if (!ours(vk)) return false;
+            waitForOurs = true;
+        }
+        if (!waitForOurs) return true;
+        if (platform_.tickMilliseconds() >= deadline) return false;
+        platform_.waitForMessages(1);
+    }
+}
+
+// The input line's length in UTF-16 units. An ANSI window may answer
+// WM_GETTEXTLENGTH with more (bytes of a double-byte code page), so its text
+// is read and counted instead.
+std::optional<std::size_t> ClientDriver::lengthOf(WindowId input) {
+    if (!ansi_) return platform_.textLength(input);
+    SecretText text;
+    if (!platform_.readText(input, text)) return std::nullopt;
+    return text.size();
+}
+
+ClientDriver::Holds ClientDriver::whatItHolds(WindowId input, std::u16string_view typed) {
+    SecretText got;
+    if (!platform_.readText(input, got)) return Holds::NoAnswer;
+    if (got.view().empty()) return Holds::Nothing;
+    return got.view().substr(0, typed.size()) == typed ? Holds::TheLine : Holds::Other;
+}
+
 // Waits until the input line, which held `before` units, holds `after`:
 // Shown. Moved as soon as the client is no longer in front with the focus in
 // the input line (the stroke went wherever the focus went). NotShown when
@@ -189,7 +273,7 @@ ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, 
         // Our own messages once per stroke, after every look the client did
         // not answer in time (it cost us kMessageTimeoutMs), and at every wait.
         if (polls == 0 || !answered || polls >= kImmediatePolls) platform_.processMessages();
-        const std::optional<std::size_t> length = platform_.textLength(input);
+        const std::optional<std::size_t> length = lengthOf(input);
         answered = length.has_value();
         if (length && *length == after) return Wait::Shown;
         // A stroke that is late is where the focus may have moved on.
@@ -211,22 +295,23 @@ ClientDriver::Wait ClientDriver::waitForLength(WindowId client, WindowId input, 
 // answering mid-line) is waited for, up to kCleanUpTimeoutMs in all: what
 // was typed may be a password, and it can only be removed once the client
 // answers again. An input line that is gone needs nothing.
-void ClientDriver::cleanUp(WindowId input) {
+ClientDriver::CleanUp ClientDriver::cleanUp(WindowId input) {
     const std::uint64_t deadline = platform_.tickMilliseconds() + kCleanUpTimeoutMs;
-    std::optional<std::size_t> last = platform_.textLength(input);
+    std::optional<std::size_t> last = lengthOf(input);
     std::uint64_t since = platform_.tickMilliseconds();
+    bool cleared = false;
     for (;;) {
-        if (!platform_.exists(input)) return;
+        if (!platform_.exists(input)) return CleanUp::Gone;
         const std::uint64_t now = platform_.tickMilliseconds();
         if (last && now - since >= kSettleMs) {
-            if (*last == 0) return;
+            if (*last == 0) return cleared ? CleanUp::Cleared : CleanUp::EmptiedByClient;
             // Cleared, it must read empty for kSettleMs before we go.
-            platform_.clearText(input);
+            if (platform_.clearText(input)) cleared = true;
         }
-        if (now >= deadline) return;
+        if (now >= deadline) return CleanUp::NoAnswer;
         platform_.processMessages();
         platform_.waitForMessages(10);
-        const std::optional<std::size_t> length = platform_.textLength(input);
+        const std::optional<std::size_t> length = lengthOf(input);
         if (length != last) {
             last = length;
             since = platform_.tickMilliseconds();

@@ -62,6 +62,12 @@ inline constexpr unsigned kKeysUpTimeoutMs = 2000;
 // the keys we send; and the Windows keys.
 inline constexpr std::array<std::uint16_t, 7> kKeysToLetGo = {0x0D, 0x20, 0x10, 0x11, 0x12, 0x5B, 0x5C};
 
+// The keys that must stay up while the line is typed: Shift, Ctrl, Alt and
+// the Windows keys. SendInput does not reset the keyboard's state, so one the
+// user presses mid-line changes what the client makes of our keys (with Alt
+// down, letters open its menus; with Ctrl or Shift, Enter is another key).
+inline constexpr std::array<std::uint16_t, 5> kModifierKeys = {0x10, 0x11, 0x12, 0x5B, 0x5C};
+
 // True when the class is one of kInputLineClasses.
 bool isInputLineClass(std::u16string_view className);
 
@@ -114,6 +120,14 @@ public:
     // The keyboard layout of the thread that owns the window: the one the
     // client reads its keys with.
     virtual const KeyboardLayout& layoutOf(WindowId window) = 0;
+    // Whether the window is a Unicode window (IsWindowUnicode). An ANSI one
+    // (the old 32-bit clients) takes characters as bytes of the system's
+    // ANSI code page: a character the code page has no byte for arrives as
+    // "?", and its WM_GETTEXTLENGTH may count bytes, not characters.
+    virtual bool isUnicode(WindowId window) = 0;
+    // Whether every character of the text has a byte (or a byte pair) of
+    // its own in the system's ANSI code page, no best-fit stand-in.
+    virtual bool fitsAnsiCodePage(std::u16string_view text) = 0;
     // The length of an edit control's text (WM_GETTEXTLENGTH); nothing when
     // its window did not answer in time.
     virtual std::optional<std::size_t> textLength(WindowId edit) = 0;
@@ -134,14 +148,17 @@ public:
 };
 
 enum class TypeResult {
-    Done,         // the line was entered and the client took it (its input line emptied)
-    Unconfirmed,  // the exact line was entered, but the input line did not empty in time
+    Done,         // the line was entered and the client took it (it left the input line)
+    Unconfirmed,  // the exact line was entered; the client, busy, did not answer until the bound
+    EnterNotTaken,  // Enter went elsewhere, or the client answers still holding the line: it was removed
+    KeysPressed,  // the user pressed a modifier key mid-line: typing stopped, nothing was entered
     Draft,        // the input line held text already: nothing was typed
     FocusLost,    // the client lost the front, or the focus left its input line; nothing was entered
     NotWhole,     // the line did not arrive whole in the input line; nothing was entered
     NoAnswer,     // the client did not answer: nothing was typed
     Refused,      // Windows did not take all the events of a stroke; nothing was entered
     NotInputLine, // the client's focus is in a window that is not an input line we can read: nothing was typed
+    NotInCodePage,  // an ANSI input line cannot take some of the line's characters: nothing was typed
 };
 
 class ClientDriver {
@@ -180,27 +197,39 @@ public:
     //
     // The focused window must be an input line the driver can read
     // (kInputLineClasses), else nothing is typed (NotInputLine): nothing
-    // could prove the line there. Nothing is typed onto a draft; each stroke
-    // waits until the input line shows it; before each stroke the client
-    // must be in front with the focus in that same input line; Enter goes
-    // only when the input line holds exactly typedText(line); then the
-    // driver waits for the input line to empty. When the line cannot be
-    // finished, what was typed is removed from the input line (by messages)
-    // before returning. No key is left down.
+    // could prove the line there. An ANSI input line gets nothing when a
+    // character of the line has no byte in its code page (NotInCodePage).
+    // Nothing is typed onto a draft; each stroke waits until the input line
+    // shows it; before each stroke the client must be in front with the
+    // focus in that same input line, and no modifier key may be down; Enter
+    // goes only when the input line holds exactly typedText(line). Then the
+    // line must leave the input line: the focus leaving it, or the client
+    // answering at the bound, while it still holds the line means Enter went
+    // elsewhere (EnterNotTaken). When the line cannot be finished, what was
+    // typed is removed from the input line (by messages) before returning.
+    // No key is left down.
     TypeResult typeLine(WindowId client, std::u16string_view line);
 
 private:
     enum class Wait { Shown, Moved, NotShown };
+    // What the input line holds after Enter.
+    enum class Holds { Nothing, TheLine, Other, NoAnswer };
+    // How a clean-up ended.
+    enum class CleanUp { Cleared, EmptiedByClient, Gone, NoAnswer };
 
     TypeResult typeInStep(WindowId client, WindowId input, std::u16string_view line);
-    TypeResult enter(WindowId client, WindowId input);
+    TypeResult enter(WindowId client, WindowId input, const Stroke* previous, std::u16string_view typed);
     bool sendWhole(const Stroke& stroke);
     bool stillInInputLine(WindowId client, WindowId input);
+    bool modifiersUp(const Stroke* previous);
+    std::optional<std::size_t> lengthOf(WindowId input);
+    Holds whatItHolds(WindowId input, std::u16string_view typed);
     Wait waitForLength(WindowId client, WindowId input, std::size_t before, std::size_t after);
-    void cleanUp(WindowId input);
+    CleanUp cleanUp(WindowId input);
     void releaseHeldKeys(const Stroke& sent);
 
     ClientPlatform& platform_;
+    bool ansi_ = false;  // the input line is an ANSI window
 };
 
 }  // namespace qv

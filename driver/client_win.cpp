@@ -157,6 +157,24 @@ const KeyboardLayout& Win32ClientPlatform::layoutOf(WindowId window) {
 
 // ---------------------------------------------------------------- the input line, read from outside
 
+bool Win32ClientPlatform::isUnicode(WindowId window) { return IsWindowUnicode(toHwnd(window)) != FALSE; }
+
+// An ANSI window of another process shares our system code page. The text
+// may be a password: the bytes are wiped when freed.
+bool Win32ClientPlatform::fitsAnsiCodePage(std::u16string_view text) {
+    if (text.empty()) return true;
+    const UINT codePage = GetACP();
+    // A system set to UTF-8 has a byte sequence for every character; the
+    // used-default flag is not allowed with it.
+    if (codePage == CP_UTF8) return true;
+    const int units = static_cast<int>(text.size());
+    std::vector<char, WipingAllocator<char>> bytes(text.size() * 2 + 1);
+    BOOL usedDefault = FALSE;
+    const int n = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, reinterpret_cast<const wchar_t*>(text.data()),
+                                      units, bytes.data(), static_cast<int>(bytes.size()), nullptr, &usedDefault);
+    return n > 0 && !usedDefault;
+}
+
 namespace {
 
 // Every message to the client's windows has a time limit: a client that has

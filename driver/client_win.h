@@ -48,6 +48,8 @@ public:
     std::optional<std::uint32_t> integrityLevel(WindowId window) override;
     bool keyDown(std::uint16_t vk) override;
     const KeyboardLayout& layoutOf(WindowId window) override;
+    bool isUnicode(WindowId window) override;
+    bool fitsAnsiCodePage(std::u16string_view text) override;
     std::optional<std::size_t> textLength(WindowId edit) override;
     bool readText(WindowId edit, SecretText& text) override;
     bool clearText(WindowId edit) override;

@@ -15,6 +15,23 @@ constexpr UINT kActivateMain = WM_APP + 2;
 // Fires once a message box's own loop runs, its window shown.
 constexpr UINT_PTR kBoxShownTimer = 1;
 
+// How long a box waits for Enter and Space to be let go.
+constexpr ULONGLONG kBoxKeysUpMs = 2000;
+
+bool enterOrSpaceDown() {
+    return (GetAsyncKeyState(VK_RETURN) & 0x8000) != 0 || (GetAsyncKeyState(VK_SPACE) & 0x8000) != 0;
+}
+
+// Removes the key and mouse-button messages queued for our windows: they were
+// meant for what was there before the box.
+void dropQueuedInput() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageW(&msg, nullptr, WM_LBUTTONDOWN, WM_MOUSELAST, PM_REMOVE)) {
+    }
+}
+
 void flashTaskbarButton(HWND hwnd, DWORD flags) {
     FLASHWINFO info{};
     info.cbSize = sizeof info;
@@ -236,8 +253,34 @@ void Application::processMessages() {
 
 void Application::terminate() { PostQuitMessage(0); }
 
+// A box's focused button takes Enter and Space on their way down, and a key
+// held past the repeat delay is repeated by Windows into whatever has the
+// focus, repeats included: a box opened while either is held (the Enter that
+// ran a command, say) would close before the user could read it. So the box
+// waits until both are up, our windows repainting meanwhile but taking no
+// input, and what was queued for them before is dropped.
+void Application::letGoBeforeABox() {
+    const ULONGLONG deadline = GetTickCount64() + kBoxKeysUpMs;
+    for (;;) {
+        dropQueuedInput();
+        if (!enterOrSpaceDown() || GetTickCount64() >= deadline) break;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE)) {
+            if (msg.message == WM_QUIT) {
+                // For the loop it was meant for.
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            DispatchMessageW(&msg);
+        }
+    }
+    dropQueuedInput();
+}
+
 int Application::messageBox(std::u16string_view text, std::u16string_view caption, UINT flags) {
     const std::u16string t(text), c(caption);
+    letGoBeforeABox();
     // Task-modal with no owner: Windows disables all our top-level windows
     // and centres the box on the screen.
     return MessageBoxW(nullptr, wide(t), wide(c), flags | MB_TASKMODAL | MB_SETFOREGROUND);
@@ -245,6 +288,7 @@ int Application::messageBox(std::u16string_view text, std::u16string_view captio
 
 int Application::messageBox(const Form& owner, std::u16string_view text, std::u16string_view caption, UINT flags) {
     const std::u16string t(text), c(caption);
+    letGoBeforeABox();
     SetTimer(handle_, kBoxShownTimer, USER_TIMER_MINIMUM, nullptr);
     const int result = MessageBoxW(owner.hwnd(), wide(t), wide(c), flags | MB_APPLMODAL | MB_SETFOREGROUND);
     KillTimer(handle_, kBoxShownTimer);

@@ -54,7 +54,9 @@ public:
     void showError(std::u16string_view message);
 
     // A task-modal box: the program's other windows take no input until it
-    // closes.
+    // closes. Every box opens only once Enter and Space are up (for at most
+    // two seconds), and input queued before it is dropped: a held key would
+    // be repeated into its button and close it unread.
     int messageBox(std::u16string_view text, std::u16string_view caption, UINT flags);
     // A box owned by the form, modal to it. Windows lets a process that did
     // not receive the last input bring no window to the front, so the box
@@ -84,6 +86,7 @@ public:
     void keepInFront(HWND window) { keptInFront_ = window; }
 
 private:
+    void letGoBeforeABox();
     void adopt(std::unique_ptr<Form> form);
     bool handleMessage(MSG& msg);
     bool dialogMessage(MSG& msg);

@@ -15,7 +15,7 @@
 //                [--draft TEXT] [--limit N] [--slow-read MS]
 //                [--focus-move-after N] [--plain-edit] [--focus-list]
 //                [--hang-after N MS] [--add-after N] [--late-chars MS]
-//                [--take-after MS]
+//                [--take-after MS] [--enter-elsewhere] [--ansi]
 //                [--irc [ADDRESS:]PORT NICK]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
@@ -65,6 +65,16 @@
 //                     line, which empties only MS milliseconds later (a
 //                     client busy sending it first); it logs "#taken" just
 //                     before it empties
+//   --enter-elsewhere when an Enter key-down waits in the client's queue, the
+//                     client moves its focus to the query's input line (as
+//                     --focus-move-after does) before it reads the key, as
+//                     when a private message opens a query just then: the
+//                     Enter lands there, and the line stays in the input line
+//   --ansi            an ANSI program, as the old 32-bit clients were: its
+//                     main window and input line are made with the A
+//                     functions and its messages read with GetMessageA, so
+//                     the input line holds bytes of the system code page (a
+//                     character it has no byte for arrives as "?")
 //   --irc [ADDRESS:]PORT NICK
 //                     connects to the IRC server at ADDRESS:PORT (ADDRESS
 //                     127.0.0.1 when left out) as NICK and passes each "/"
@@ -105,7 +115,14 @@ struct InputLineOptions {
     unsigned addAfter = 0;       // characters; 0: never
     UINT lateCharsMs = 0;        // 0: at once
     UINT takeAfterMs = 0;        // the input line empties this long after Enter; 0: at once
+    bool enterElsewhere = false;
 };
+
+// --ansi: the main window and its input line are ANSI windows. Set before
+// any window is made; the input line's own procedure, which the ANSI
+// subclass calls on.
+bool g_ansi = false;
+WNDPROC g_editProcA = nullptr;
 
 struct App {
     HWND frame = nullptr;
@@ -289,6 +306,28 @@ LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, 
     return DefSubclassProc(h, msg, wp, lp);
 }
 
+// --ansi: the input line's ANSI subclass. Characters arrive as bytes of the
+// system code page and go to the edit control as they are; Enter enters.
+LRESULT CALLBACK ansiInputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    App& app = *reinterpret_cast<App*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        app.lastKey = wp;
+        if (wp == VK_RETURN) {
+            enterLine(app, h);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        // The character of the Enter key itself.
+        if ((wp == '\r' || wp == '\n') && app.lastKey == VK_RETURN) return 0;
+        break;
+    }
+    return CallWindowProcA(g_editProcA, h, msg, wp, lp);
+}
+
 // The list never keeps the focus (but with --focus-list): the input line
 // must have it whenever the window is active, as in the real client.
 LRESULT CALLBACK listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref)
@@ -379,12 +418,19 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         break;
     case WM_CREATE: {
         HINSTANCE inst = reinterpret_cast<CREATESTRUCTW*>(lp)->hInstance;
-        app->list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", nullptr,
-                                    WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
-                                    0, 0, 0, 0, h, HMENU(INT_PTR(standin::kListId)), inst, nullptr);
-        app->input = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr,
-                                     WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
-                                     0, 0, 0, 0, h, HMENU(INT_PTR(standin::kInputId)), inst, nullptr);
+        const DWORD listStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL;
+        const DWORD inputStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+        if (g_ansi) {
+            app->list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", nullptr, listStyle, 0, 0, 0, 0, h,
+                                        HMENU(INT_PTR(standin::kListId)), inst, nullptr);
+            app->input = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", nullptr, inputStyle, 0, 0, 0, 0, h,
+                                         HMENU(INT_PTR(standin::kInputId)), inst, nullptr);
+        } else {
+            app->list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", nullptr, listStyle, 0, 0, 0, 0, h,
+                                        HMENU(INT_PTR(standin::kListId)), inst, nullptr);
+            app->input = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr, inputStyle, 0, 0, 0, 0, h,
+                                         HMENU(INT_PTR(standin::kInputId)), inst, nullptr);
+        }
         if (!app->list || !app->input) return -1;
         NONCLIENTMETRICSW ncm{};
         ncm.cbSize = sizeof ncm;
@@ -407,8 +453,14 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             SetWindowTextW(app->input, app->line.draft.c_str());
             SendMessageW(app->input, EM_SETSEL, WPARAM(app->line.draft.size()), LPARAM(app->line.draft.size()));
         }
-        SetWindowSubclass(app->input, inputProc, 1, DWORD_PTR(app));
-        if (app->line.focusMoveAfter) {
+        if (g_ansi) {
+            // SetWindowSubclass would make it a Unicode window: the A way.
+            SetWindowLongPtrW(app->input, GWLP_USERDATA, LONG_PTR(app));
+            g_editProcA = WNDPROC(SetWindowLongPtrA(app->input, GWLP_WNDPROC, LONG_PTR(ansiInputProc)));
+        } else {
+            SetWindowSubclass(app->input, inputProc, 1, DWORD_PTR(app));
+        }
+        if (app->line.focusMoveAfter || app->line.enterElsewhere) {
             app->query = CreateWindowExW(WS_EX_CLIENTEDGE, standin::kQueryClass, L"query",
                                          WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, h, nullptr, inst, nullptr);
             if (!app->query) return -1;
@@ -472,7 +524,7 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         PostQuitMessage(0);
         return 0;
     }
-    return DefWindowProcW(h, msg, wp, lp);
+    return g_ansi ? DefWindowProcA(h, msg, wp, lp) : DefWindowProcW(h, msg, wp, lp);
 }
 
 // The class of a window the options add (--hand-off, --focus-move-after).
@@ -549,6 +601,10 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         } else if (a == L"--add-after" && i + 1 < argc) {
             line.addAfter = unsigned(_wtoi(argv[++i]));
             if (!line.addAfter) return 2;
+        } else if (a == L"--enter-elsewhere") {
+            line.enterElsewhere = true;
+        } else if (a == L"--ansi") {
+            g_ansi = true;
         } else if (a == L"--irc" && i + 2 < argc) {
             const std::string server = standin::utf8(argv[++i]);
             const std::size_t colon = server.rfind(':');
@@ -582,17 +638,32 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
 
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = frameProc;
-    wc.hInstance = inst;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-    wc.lpszClassName = className.c_str();
-    if (!RegisterClassExW(&wc)) return 4;
+    if (g_ansi) {
+        // Class names and the title are ASCII.
+        const std::string ansiClass(className.begin(), className.end());
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = frameProc;
+        wc.hInstance = inst;
+        wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+        wc.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));      // IDI_APPLICATION
+        wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
+        wc.lpszClassName = ansiClass.c_str();
+        if (!RegisterClassExA(&wc)) return 4;
+    } else {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = frameProc;
+        wc.hInstance = inst;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
+        wc.lpszClassName = className.c_str();
+        if (!RegisterClassExW(&wc)) return 4;
+    }
 
-    if (line.focusMoveAfter && !registerSecondClass(inst, queryProc, standin::kQueryClass)) return 4;
+    if ((line.focusMoveAfter || line.enterElsewhere) && !registerSecondClass(inst, queryProc, standin::kQueryClass))
+        return 4;
 
     if (handOff) {
         // Beside the client, so a test sees both.
@@ -603,20 +674,46 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         if (!app.elsewhere) return 5;
     }
 
-    HWND frame = CreateWindowExW(0, className.c_str(), standin::kWindowTitle, WS_OVERLAPPEDWINDOW,
-                                 x, y, 520, 340, nullptr, nullptr, inst, &app);
+    HWND frame = nullptr;
+    if (g_ansi) {
+        const std::string ansiClass(className.begin(), className.end());
+        const std::wstring wideTitle = standin::kWindowTitle;
+        const std::string title(wideTitle.begin(), wideTitle.end());
+        frame = CreateWindowExA(0, ansiClass.c_str(), title.c_str(), WS_OVERLAPPEDWINDOW, x, y, 520, 340, nullptr,
+                                nullptr, inst, &app);
+    } else {
+        frame = CreateWindowExW(0, className.c_str(), standin::kWindowTitle, WS_OVERLAPPEDWINDOW, x, y, 520, 340,
+                                nullptr, nullptr, inst, &app);
+    }
     if (!frame) return 5;
     ShowWindow(frame, minimized ? SW_SHOWMINNOACTIVE : show);
     UpdateWindow(frame);
     writeLog(app, L"#ready " + std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(frame))));
 
     MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    for (;;) {
+        // --enter-elsewhere: an Enter key-down waiting in the queue, not yet
+        // read, finds the focus moved when it is read.
+        if (app.line.enterElsewhere && !app.focusMoved) {
+            MSG waiting;
+            if (PeekMessageW(&waiting, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) {
+                if (waiting.wParam == VK_RETURN) moveFocusToQuery(app);
+            } else if (!PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+                // Nothing queued: wait for something, and look again.
+                WaitMessage();
+                continue;
+            }
+        }
+        if ((g_ansi ? GetMessageA(&msg, nullptr, 0, 0) : GetMessageW(&msg, nullptr, 0, 0)) <= 0) break;
         // --slow-read: busy with each key before it reaches the input line.
         if (app.line.slowReadMs && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN))
             Sleep(app.line.slowReadMs);
         TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        if (g_ansi) {
+            DispatchMessageA(&msg);
+        } else {
+            DispatchMessageW(&msg);
+        }
     }
     app.irc.reset();  // says QUIT and stops its reader, which logs, before the log closes
     if (app.font) DeleteObject(app.font);

@@ -689,6 +689,8 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
     withNumber(L"--late-chars", o.lateCharsMs);
     withNumber(L"--take-after", o.takeAfterMs);
     withNumber(L"--add-after", o.addAfter);
+    if (o.enterElsewhere) args.push_back(L"--enter-elsewhere");
+    if (o.ansi) args.push_back(L"--ansi");
     if (o.ircPort) {
         args.push_back(L"--irc");
         args.push_back(o.ircAddress + L":" + std::to_wstring(o.ircPort));

@@ -93,6 +93,8 @@ public:
     bool exists(WindowId) override { return true; }
     std::optional<std::uint32_t> integrityLevel(WindowId) override { return std::nullopt; }
     bool keyDown(std::uint16_t) override { return false; }
+    bool isUnicode(WindowId) override { return true; }
+    bool fitsAnsiCodePage(std::u16string_view) override { return true; }
     std::optional<std::size_t> textLength(WindowId) override { return input_.size(); }
     bool readText(WindowId, qv::SecretText& text) override {
         text = qv::SecretText(input_);

@@ -62,6 +62,14 @@ public:
     bool takesLines = true;         // Enter empties the input line
     bool capsLock = false;          // the client reads its keys with Caps Lock on
     std::function<char16_t(char16_t)> mangle;  // what the client makes of a character it takes in
+    // An ANSI input line (an old client): a character outside its code page
+    // arrives as '?', and its length is answered in bytes of a double-byte
+    // code page (two for each character beyond ASCII), as WM_GETTEXTLENGTH
+    // may answer for such a window.
+    bool ansi = false;
+    std::function<bool(char16_t)> inCodePage = [](char16_t c) { return c < 0x80 || (c >= 0x0370 && c <= 0x03FF); };
+    int ownModifierLooks = 0;  // looks at the keyboard a modifier of our own stroke still reads as down after it
+    std::function<void(FakePlatform&, const qv::Stroke&)> beforeRead;  // runs as the client is about to read a stroke
     std::size_t refuseAfter = SIZE_MAX;  // events Windows takes before refusing, once
     std::vector<std::pair<KeyEvent, WindowId>> sent;
     std::vector<std::pair<WindowId, std::u16string>> entered;  // lines entered, and where
@@ -75,6 +83,7 @@ public:
     // after whatever the input line was told meanwhile.
     std::uint64_t showLateMs = 0;
     std::size_t notShownYet() const { return late.size(); }
+    std::function<void(FakePlatform&)> onFront;  // runs as we ask where the foreground and the focus are
 
     WindowId findWindow(std::u16string_view name) override {
         auto it = windows.find(std::u16string(name));
@@ -96,11 +105,22 @@ public:
     bool holdsTheRight() const { return foreground == kOurs || hadLastInput; }
     WindowId foregroundWindow() override { return foreground; }
     WindowId focusedChild(WindowId w) override { return w == kClient ? focus : 0; }
-    Front front() override { return {foreground, foreground == kClient ? focus : 0}; }
+    Front front() override {
+        if (onFront) onFront(*this);
+        return {foreground, foreground == kClient ? focus : 0};
+    }
     std::u16string className(WindowId w) override { return classes[w]; }
     bool exists(WindowId w) override { return w != kInput || !clientClosed; }
     std::optional<std::uint32_t> integrityLevel(WindowId w) override { return w == 0 ? ourLevel : clientLevel; }
-    bool keyDown(std::uint16_t vk) override { return std::find(held.begin(), held.end(), vk) != held.end(); }
+    bool keyDown(std::uint16_t vk) override {
+        if (lingering.count(vk) && lingering[vk] > 0) {
+            --lingering[vk];
+            return true;
+        }
+        return std::find(held.begin(), held.end(), vk) != held.end();
+    }
+    bool isUnicode(WindowId w) override { return !(ansi && w == kInput); }
+    bool fitsAnsiCodePage(std::u16string_view t) override { return std::all_of(t.begin(), t.end(), inCodePage); }
     const qv::KeyboardLayout& layoutOf(WindowId w) override {
         calls.push_back(w == kClient ? "layout of the client" : "layout of another window");
         return *clientLayout;
@@ -109,10 +129,13 @@ public:
         if (!answerOrTimeOut()) return std::nullopt;
         readOne();
         showLate(now);
+        if (ansi && w == kInput)
+            return text[w].size() + std::count_if(text[w].begin(), text[w].end(), [](char16_t c) { return c >= 0x80; });
         return text[w].size();
     }
     bool readText(WindowId w, qv::SecretText& out) override {
         if (!answerOrTimeOut()) return false;
+        readOne();  // as WM_GETTEXTLENGTH first, a round trip the client may read a key in
         showLate(now);
         out = qv::SecretText(text[w]);
         return true;
@@ -134,6 +157,11 @@ public:
             sent.emplace_back(e, foreground);
             taken.push_back(e);
             ++n;
+        }
+        for (const KeyEvent& e : taken) {
+            if (e.kind == KeyEvent::Kind::Key && std::find(std::begin(qv::kModifierKeys), std::end(qv::kModifierKeys), e.vk) !=
+                                                     std::end(qv::kModifierKeys))
+                lingering[e.vk] = ownModifierLooks;
         }
         queue.push_back({std::move(taken), foreground});
         mostInFlight = std::max(mostInFlight, queue.size());
@@ -216,9 +244,11 @@ private:
     void deliver() {
         const Pending p = std::move(queue.front());
         queue.erase(queue.begin());
+        if (beforeRead) beforeRead(*this, p.events);
         const WindowId target = foreground == kClient ? focus : foreground;
         if (target == 0) return;  // lost, as keys to a window without focus are
-        bool shift = false;
+        // A Shift the user holds shifts our keys too.
+        bool shift = std::find(held.begin(), held.end(), qv::kVkShift) != held.end();
         for (const KeyEvent& e : p.events) {
             if (e.up) {
                 if (e.kind == KeyEvent::Kind::Key && e.vk == 0x10) shift = false;
@@ -236,6 +266,7 @@ private:
                 ch = clientLayout->keyOutput(e.vk, shift, capsLock).ch;
             }
             if (ch != 0 && mangle) ch = mangle(ch);
+            if (ch != 0 && ansi && target == kInput && !inCodePage(ch)) ch = u'?';
             if (ch == 0) continue;
             if (target == kInput && showLateMs) {
                 late.emplace_back(now + showLateMs, ch);
@@ -248,6 +279,7 @@ private:
 
     std::vector<Pending> queue;
     std::vector<std::pair<std::uint64_t, char16_t>> late;  // read, shown at that time
+    std::map<std::uint16_t, int> lingering;  // our own modifiers, and the looks they still read as down
     int lag = 0;
     bool timedOut = false;
 };
@@ -526,14 +558,173 @@ TEST(Line, AStrokeThatNeverShowsGivesUpAfterTwoSeconds) {
     EXPECT_EQ(p.text[kInput], u"");
 }
 
-TEST(Line, EndsFiveSecondsAfterEnterWhenTheClientDoesNotTakeTheLine) {
+bool hasEnter(const qv::Stroke& stroke) {
+    return std::any_of(stroke.begin(), stroke.end(), [](const KeyEvent& e) { return e.vk == 0x0D; });
+}
+
+bool enterSent(const FakePlatform& p) {
+    return std::any_of(p.sent.begin(), p.sent.end(), [](const auto& s) { return s.first.vk == 0x0D; });
+}
+
+// Lines entered with something in them, anywhere.
+std::size_t linesWithText(const FakePlatform& p) {
+    return static_cast<std::size_t>(
+        std::count_if(p.entered.begin(), p.entered.end(), [](const auto& e) { return !e.second.empty(); }));
+}
+
+// Windows gives Enter to whichever window has the focus when the client
+// reads it: the line is taken only when it leaves the input line.
+TEST(Enter, ThatLandsElsewhereLeavesNothingSentAndTheInputLineEmpty) {
+    struct Case {
+        const char* name;
+        std::function<void(FakePlatform&)> setUp;
+    };
+    const Case cases[] = {
+        {"the client moves its focus to a query window as Enter waits to be read",
+         [](FakePlatform& p) {
+             p.beforeRead = [](FakePlatform& self, const qv::Stroke& stroke) {
+                 if (hasEnter(stroke)) self.focus = kQuery;
+             };
+         }},
+        {"another window takes the front as Enter waits to be read",
+         [](FakePlatform& p) {
+             p.beforeRead = [](FakePlatform& self, const qv::Stroke& stroke) {
+                 if (hasEnter(stroke)) self.foreground = kThief;
+             };
+         }},
+        {"the client answers at the bound still holding the line", [](FakePlatform& p) { p.takesLines = false; }},
+    };
+    for (const Case& c : cases) {
+        Ready p;
+        c.setUp(p);
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::EnterNotTaken) << c.name;
+        // A move is seen at once, not at the bound.
+        if (p.takesLines) {
+            EXPECT_LT(p.now, 2 * qv::kSettleMs + 50) << c.name;
+        }
+        p.readAll();
+        EXPECT_TRUE(enterSent(p)) << c.name;
+        EXPECT_EQ(p.text[kInput], u"") << c.name << ": the line (a password) stays in the input line";
+        EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "clear"), 1) << c.name;
+        EXPECT_TRUE(p.keysLeftDown().empty()) << c.name;
+        if (p.takesLines) {
+            EXPECT_EQ(linesWithText(p), 0u) << c.name;
+        }
+    }
+}
+
+// A line that leaves the input line was taken, however late (up to the
+// bound), and whatever the client does with its focus afterwards; only a
+// client that does not answer at all after Enter ends unconfirmed.
+TEST(Enter, TheLineTakenLateOrFollowedByAFocusMoveIsDoneAndASilentClientUnconfirmed) {
+    struct Case {
+        const char* name;
+        std::function<void(FakePlatform&)> setUp;
+        TypeResult result;
+        std::uint64_t endsAtLeast, endsBefore;
+    };
+    const Case cases[] = {
+        {"taken after three seconds",
+         [](FakePlatform& p) {
+             p.takesLines = false;
+             p.onPump = [](FakePlatform& self) {
+                 if (self.now >= 3000 && !self.entered.empty()) self.text[kInput].clear();
+             };
+         },
+         TypeResult::Done, 3000, 3100},
+        // Read between our look at the input line and our look at the focus:
+        // the move is seen first, and the input line read again.
+        {"taken, then the focus moves to a window the command opened",
+         [](FakePlatform& p) {
+             p.readLag = 1;
+             p.onFront = [](FakePlatform& self) {
+                 if (enterSent(self) && self.entered.empty()) {
+                     self.readAll();
+                     self.focus = kQuery;
+                 }
+             };
+         },
+         TypeResult::Done, 0, 100},
+        {"busy with the command: no answer after Enter",
+         [](FakePlatform& p) {
+             p.takesLines = false;
+             p.beforeRead = [](FakePlatform& self, const qv::Stroke& stroke) {
+                 if (hasEnter(stroke)) self.answers = false;
+             };
+         },
+         TypeResult::Unconfirmed, 5000, 5000 + qv::kMessageTimeoutMs + 10},
+    };
+    for (const Case& c : cases) {
+        Ready p;
+        c.setUp(p);
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.typeLine(kClient, kLine), c.result) << c.name;
+        EXPECT_EQ(p.entered.front(), std::make_pair(kInput, kLine)) << c.name;
+        EXPECT_EQ(std::count(p.calls.begin(), p.calls.end(), "clear"), 0) << c.name;
+        EXPECT_GE(p.now, c.endsAtLeast) << c.name;
+        EXPECT_LT(p.now, c.endsBefore) << c.name;
+    }
+}
+
+// A modifier the user presses mid-line changes what the client makes of
+// our keys (SendInput leaves the keyboard's state as it is): typing stops
+// before the next stroke, and nothing is entered.
+TEST(ModifierMidLine, StopsTheTypingBeforeTheNextStrokeOrEnter) {
+    for (const std::uint16_t vk : qv::kModifierKeys) {
+        for (const std::size_t at : {std::size_t{9}, kLine.size()}) {
+            Ready p;
+            std::size_t sentWhenPressed = SIZE_MAX;
+            // Pressed as we look where the focus is, before a stroke or Enter.
+            p.onFront = [&, vk, at](FakePlatform& self) {
+                if (sentWhenPressed == SIZE_MAX && self.text[kInput].size() == at) {
+                    self.held = {vk};
+                    sentWhenPressed = self.sent.size();
+                }
+            };
+            qv::ClientDriver d(p);
+            EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::KeysPressed) << "key " << vk << " at " << at;
+            EXPECT_EQ(p.sent.size(), sentWhenPressed) << "key " << vk << " at " << at << ": typing went on";
+            p.readAll();
+            EXPECT_TRUE(p.entered.empty()) << "key " << vk << " at " << at;
+            EXPECT_EQ(p.text[kInput], u"") << "key " << vk << " at " << at;
+        }
+    }
+}
+
+// Our own stroke's Shift may read as down a moment after its character
+// shows: that is no key of the user's.
+TEST(ModifierMidLine, OurOwnShiftReadingDownAMomentLongerIsWaitedFor) {
     Ready p;
-    p.takesLines = false;
+    p.ownModifierLooks = 30;
     qv::ClientDriver d(p);
-    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Unconfirmed);
-    EXPECT_GE(p.now, 5000u);
-    EXPECT_LE(p.now, 5010u);
-    EXPECT_EQ(p.entered.size(), 1u);
+    EXPECT_EQ(d.typeLine(kClient, u"/nickserv id ABC"), TypeResult::Done);
+    EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, u"/nickserv id ABC"}}));
+}
+
+// An old client's ANSI input line: a character its code page lacks would
+// arrive as '?', so nothing is typed; its length may be answered in bytes,
+// so its text is counted instead.
+TEST(AnsiInputLine, TakesWhatItsCodePageHasAndNothingOfALineItCannotTake) {
+    const std::u16string greek = u"/memoserv send Γιώργος Καλημέρα, τι κάνεις;";
+    Ready p;
+    p.ansi = true;
+    qv::ClientDriver d(p);
+    EXPECT_EQ(d.typeLine(kClient, greek), TypeResult::Done);
+    EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, greek}}));
+
+    for (const char16_t* line : {u"/memoserv send Nick hi \U0001F600", u"/nickserv id Pa\u00DFword"}) {
+        Ready q;
+        q.ansi = true;
+        qv::ClientDriver e(q);
+        EXPECT_EQ(e.typeLine(kClient, line), TypeResult::NotInCodePage);
+        EXPECT_TRUE(q.sent.empty());
+        EXPECT_EQ(q.text[kInput], u"");
+    }
+    // The same lines go whole into a Unicode input line.
+    Ready u;
+    qv::ClientDriver f(u);
+    EXPECT_EQ(f.typeLine(kClient, u"/memoserv send Nick hi \U0001F600"), TypeResult::Done);
 }
 
 TEST(Line, AClientThatDoesNotAnswerGetsNothing) {

@@ -50,6 +50,30 @@ TEST(HintFixture, TextsFitCodePage1253WithTheirDesignedLengths) {
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgLetGoOfKeys)));
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgKeysRefused)));
     EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgTooLong)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgEnterNotTaken)));
+    EXPECT_TRUE(cp1253Length(fixture::utf16(fixture::kMsgNotInCodePage)));
+}
+
+// Every outcome of typing a line, and what the user is told: nothing only
+// where the line was entered and the program ends. Windows refusing our keys
+// and every other failure must say so; a silent one would read as "sent".
+TEST(Outcome, EachResultTellsTheUserOrEndsOnlyWhenTheLineWasEntered) {
+    using qv::TypeResult;
+    const std::pair<TypeResult, std::string_view> cases[] = {
+        {TypeResult::Done, ""},
+        {TypeResult::Unconfirmed, ""},
+        {TypeResult::EnterNotTaken, fixture::kMsgEnterNotTaken},
+        {TypeResult::KeysPressed, fixture::kMsgLetGoOfKeys},
+        {TypeResult::Draft, fixture::kMsgDraft},
+        {TypeResult::FocusLost, fixture::kMsgFocusLost},
+        {TypeResult::NotWhole, fixture::kMsgNotWhole},
+        {TypeResult::NoAnswer, fixture::kMsgNotActivated},
+        {TypeResult::Refused, fixture::kMsgKeysRefused},
+        {TypeResult::NotInputLine, fixture::kMsgClickInputLine},
+        {TypeResult::NotInCodePage, fixture::kMsgNotInCodePage},
+    };
+    for (const auto& [result, message] : cases)
+        EXPECT_EQ(app::messageFor(result), fixture::utf16(message)) << static_cast<int>(result);
 }
 
 TEST(HintFixture, Utf16RefusesMalformedText) {

@@ -77,6 +77,8 @@ public:
     bool exists(qv::WindowId) override { return true; }
     std::optional<std::uint32_t> integrityLevel(qv::WindowId) override { return std::nullopt; }
     bool keyDown(std::uint16_t) override { return false; }
+    bool isUnicode(qv::WindowId) override { return true; }
+    bool fitsAnsiCodePage(std::u16string_view) override { return true; }
     const qv::KeyboardLayout& layoutOf(qv::WindowId) override { return layout_; }
     std::optional<std::size_t> textLength(qv::WindowId) override { return shown_; }
     bool readText(qv::WindowId, qv::SecretText&) override { return false; }

@@ -176,6 +176,30 @@ TEST_F(HeldEnter, PastTwoSecondsNothingIsTypedAndTheUserIsToldToLetGo) {
     EXPECT_TRUE(mirc.lines().empty());
 }
 
+// A Shift pressed mid-line (Ctrl, Alt and the Windows keys alike) would
+// change what the client makes of the keys still to come: typing stops,
+// nothing is entered, the input line is emptied, and the user is told to
+// let go of the keys. Under Wine our GetAsyncKeyState sees a key another
+// process pressed while the client is in front, as on Windows.
+TEST(ModifierPressedMidLine, StopsTheTypingAndTheUserIsToldToLetGo) {
+    StandInClient mirc({.position = POINT{480, 420}, .slowReadMs = 15});
+    Started s;
+    fillSend(s, L"Shifty", 200, 0);
+
+    s.app.click("memo_send");
+    const bool typing = waitFor([&] { return inputLineText(mirc).size() > kSendPrefix.size() + 10; });
+    sendKey(VK_SHIFT, false);
+    const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kLetGoOfKeys);
+    sendKey(VK_SHIFT, true);
+
+    ASSERT_TRUE(typing) << state(mirc, s);
+    ASSERT_NE(box.box, nullptr) << state(mirc, s);
+    EXPECT_EQ(settledInputLine(mirc), L"") << "what was typed stays in the input line";
+    EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
+    ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
+    EXPECT_TRUE(mirc.lines().empty());
+}
+
 // ---- a client that does not answer ----------------------------------------------
 
 struct HungCase {

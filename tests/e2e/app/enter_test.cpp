@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_steps.h"
+#include "tests/fixtures/user_visible.h"
 #include "window_support.h"
 
 using namespace e2e;
@@ -95,6 +96,50 @@ TEST(EnterHeldDown, ItsRepeatsRunNothing) {
     EXPECT_TRUE(s.app.process().running());
     EXPECT_EQ(qvsteps::findMessageBox(s.app.process().pid()).box, nullptr);
     EXPECT_EQ(qvwin::focusedName(s.app), "identify.password");
+}
+
+void keyEvent(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    ASSERT_EQ(SendInput(1, &in, sizeof in), 1u);
+}
+
+// Enter in the field of a command refused at once (a memo too long for one
+// IRC line), the key still held: a box opened now would be closed, unread, by
+// the key's next repeat, which its focused button takes as a press. It opens
+// only once Enter is let go, and stays. (A second key-down sent while the key
+// is down arrives as a repeat; Wine repeats nothing by itself.)
+TEST(EnterHeldOverABox, TheBoxOpensOnceEnterIsLetGoAndStaysOpen) {
+    Started s;
+    const std::wstring tooLong = widen(std::string(fixture::kMsgTooLong));
+    s.app.fill("memo_send.nick", L"Nick");
+    qvsteps::setText(s.app.control("memo_send.text"), L" " + qvsteps::memo(600, 0));
+    ASSERT_TRUE(qvwin::focusByClick(s.app, "memo_send.text"));
+
+    keyEvent(VK_RETURN, false);
+    // The command was refused: the bar says so as the box is about to open.
+    const bool refused = qvwin::waitHint(s.app, tooLong);
+    // Sampled while the key is held: a box that opens now has the focus.
+    const bool openedWhileHeld = waitFor(
+        [&] {
+            const HWND box = qvsteps::findMessageBox(s.app.process().pid()).box;
+            return box && IsChild(box, focusedWindow(box));
+        },
+        Ms(1000));
+    // The key's repeats, as Windows sends them into whatever has the focus.
+    keyEvent(VK_RETURN, false);
+    keyEvent(VK_RETURN, false);
+    keyEvent(VK_RETURN, true);
+    ASSERT_TRUE(refused) << "the bar says \"" << narrow(qvwin::hintBarText(s.app)) << "\"";
+    EXPECT_FALSE(openedWhileHeld) << "the box opened while Enter was held";
+
+    const qvsteps::MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), tooLong);
+    ASSERT_NE(box.box, nullptr) << "the box closed before it could be read";
+    ASSERT_NO_FATAL_FAILURE(qvsteps::expectStaysOpen(s, box));
+    EXPECT_EQ(qvsteps::findMessageBox(s.app.process().pid()).box, nullptr) << "a second box";
 }
 
 // Without a client, Enter gets the click's message; the Enter that closes

@@ -29,6 +29,7 @@ namespace {
 const std::wstring kInputLineNotEmpty = widen(std::string(fixture::kMsgDraft));
 const std::wstring kNotWhole = widen(std::string(fixture::kMsgNotWhole));
 const std::wstring kFocusLost = widen(std::string(fixture::kMsgFocusLost));
+const std::wstring kEnterNotTaken = widen(std::string(fixture::kMsgEnterNotTaken));
 const std::wstring kSendPrefix = L"/memoserv send ";
 
 // What the client and the program looked like, for a failure message.
@@ -206,6 +207,35 @@ TEST(FocusMovesInTheClient, TypingStopsAndNothingIsEnteredInTheQuery) {
     EXPECT_EQ(windowText(query), stray) << "typing went on after the report";
     EXPECT_TRUE(mirc.queryLines().empty());
     EXPECT_EQ(inputLineText(mirc), L"") << "the input line did not stay empty";
+}
+
+// ---- Enter lands elsewhere ----------------------------------------------------------
+
+// The client moves its focus to a query window just as Enter waits in its
+// queue, as when a private message opens one then: Windows gives Enter to
+// the query's input line, and the line (here a password) stays where it
+// was typed, unsent. The program must not end as if it had been sent: it
+// empties the input line and says that the command was not sent.
+TEST(EnterLandsElsewhere, TheLineIsRemovedAndTheUserIsToldItWasNotSent) {
+    StandInClient mirc({.position = POINT{480, 420}, .enterElsewhere = true});
+    const HWND query = mirc.queryInput();
+    ASSERT_NE(query, nullptr);
+    Started s;
+    s.app.fill("identify.password", L"Elsewhere5");
+
+    s.app.click("identify");
+
+    const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kEnterNotTaken);
+    ASSERT_NE(box.box, nullptr) << state(mirc, s);
+    EXPECT_NE(mirc.rawLog().find("#focus-moved\n"), std::string::npos) << "the client's focus did not move";
+    EXPECT_EQ(inputLineText(mirc), L"") << "the line stays in the input line";
+    EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
+    for (const ReceivedLine& l : mirc.queryLines()) EXPECT_EQ(l.text, L"") << "the query got a line";
+    EXPECT_EQ(windowText(query), L"");
+    ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
+    EXPECT_EQ(s.app.text("identify.password"), L"Elsewhere5");
+    EXPECT_EQ(inputLineText(mirc), L"");
+    EXPECT_TRUE(mirc.lines().empty());
 }
 
 // ---- an input line that acts on control characters --------------------------------

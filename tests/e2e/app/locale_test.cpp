@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_steps.h"
+#include "tests/fixtures/user_visible.h"
 
 using namespace e2e;
 
@@ -78,6 +79,39 @@ TEST(Locale, CommandLinesArriveExactly) {
         qvsteps::clickAndExpectLine(mirc, s, c.button, c.line);
     }
     EXPECT_GT(run, 0) << "no cases for QV_E2E_LOCALE=" << kLocale;
+}
+
+// An old client, an ANSI program, under a Greek system (code page 1253):
+// its input line holds bytes of the code page. A Greek memo arrives exactly;
+// a memo with a character the code page has no byte for (an emoji) would
+// arrive with a "?" in its place, so nothing of it is typed, the user is
+// told, and the fields stay as they were.
+TEST(Locale, AnAnsiClientTakesWhatItsCodePageHoldsAndNothingElse) {
+    if (kLocale != "el") GTEST_SKIP() << "the ANSI client is tried under the Greek locale (code page 1253)";
+    {
+        StandInClient mirc({.ansi = true});
+        qvsteps::Started s;
+        s.app.fill("memo_send.nick", L"Γιώργος");
+        s.app.fill("memo_send.text", L"Καλημέρα, τι κάνεις; Ψάρι ΑΒΓ άέήίόύώ ϊϋΐΰ");
+        qvsteps::clickAndExpectLine(mirc, s, "memo_send", L"/memoserv send Γιώργος Καλημέρα, τι κάνεις; Ψάρι ΑΒΓ άέήίόύώ ϊϋΐΰ");
+    }
+    StandInClient mirc({.ansi = true});
+    qvsteps::Started s;
+    const std::wstring memo = L"Καλημέρα \U0001F600";
+    s.app.fill("memo_send.nick", L"Γιώργος");
+    s.app.fill("memo_send.text", memo);
+    const std::wstring filled = s.app.text("memo_send.text");
+
+    s.app.click("memo_send");
+
+    const qvsteps::MessageBoxView box =
+        qvsteps::expectInformation(s.app.process().pid(), widen(std::string(fixture::kMsgNotInCodePage)));
+    ASSERT_NE(box.box, nullptr);
+    EXPECT_EQ(qvsteps::inputLineText(mirc), L"") << "something was typed";
+    EXPECT_TRUE(mirc.lines().empty());
+    ASSERT_NO_FATAL_FAILURE(qvsteps::expectStaysOpen(s, box));
+    EXPECT_EQ(s.app.text("memo_send.text"), filled);
+    EXPECT_EQ(qvsteps::inputLineText(mirc), L"");
 }
 
 }  // namespace
