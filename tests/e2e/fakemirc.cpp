@@ -15,7 +15,8 @@
 //                [--draft TEXT] [--limit N] [--slow-read MS]
 //                [--focus-move-after N] [--plain-edit] [--focus-list]
 //                [--hang-after N MS] [--add-after N] [--late-chars MS]
-//                [--enter-elsewhere] [--ansi] [--irc [ADDRESS:]PORT NICK]
+//                [--take-after MS] [--enter-elsewhere] [--ansi]
+//                [--irc [ADDRESS:]PORT NICK]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
 //   --enter-on-char   a CR or LF character enters the line too, as the Enter
@@ -60,6 +61,10 @@
 //                     MS milliseconds after the client read its key (a
 //                     client busy with something else first): it can arrive
 //                     after whatever the input line was told meanwhile
+//   --take-after MS   Enter logs the line at once but leaves it in the input
+//                     line, which empties only MS milliseconds later (a
+//                     client busy sending it first); it logs "#taken" just
+//                     before it empties
 //   --enter-elsewhere when an Enter key-down waits in the client's queue, the
 //                     client moves its focus to the query's input line (as
 //                     --focus-move-after does) before it reads the key, as
@@ -110,6 +115,7 @@ struct InputLineOptions {
     DWORD hangMs = 0;
     unsigned addAfter = 0;       // characters; 0: never
     UINT lateCharsMs = 0;        // 0: at once
+    UINT takeAfterMs = 0;        // the input line empties this long after Enter; 0: at once
     bool enterElsewhere = false;
 };
 
@@ -153,6 +159,7 @@ struct App {
 
 constexpr UINT_PTR kFocusTimer = 1;
 constexpr UINT_PTR kLateCharsTimer = 2;
+constexpr UINT_PTR kTakeTimer = 3;
 constexpr UINT kHandOff = WM_APP + 1;
 
 // WriteFile on an append handle: each record lands in one call, unbuffered,
@@ -204,7 +211,12 @@ void enterLine(App& app, HWND edit)
     if (mods != L"none") shown += L"    [" + mods + L"]";
     LRESULT at = SendMessageW(app.list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
     SendMessageW(app.list, LB_SETTOPINDEX, WPARAM(at), 0);
-    SetWindowTextW(edit, L"");
+    if (app.line.takeAfterMs && !inQuery) {
+        // Emptied by the timer.
+        SetTimer(app.frame, kTakeTimer, app.line.takeAfterMs, nullptr);
+    } else {
+        SetWindowTextW(edit, L"");
+    }
     if (app.irc && !inQuery) app.irc->enter(text);
 }
 
@@ -495,6 +507,12 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         break;
     case WM_TIMER:
+        if (wp == kTakeTimer) {
+            KillTimer(h, kTakeTimer);
+            writeLog(*app, standin::kTakenRecord);
+            SetWindowTextW(app->input, L"");
+            return 0;
+        }
         if (wp == kLateCharsTimer) {
             KillTimer(h, kLateCharsTimer);
             if (!app->lateChars.empty()) {
@@ -592,6 +610,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         } else if (a == L"--late-chars" && i + 1 < argc) {
             line.lateCharsMs = UINT(_wtoi(argv[++i]));
             if (!line.lateCharsMs) return 2;
+        } else if (a == L"--take-after" && i + 1 < argc) {
+            line.takeAfterMs = UINT(_wtoi(argv[++i]));
+            if (!line.takeAfterMs) return 2;
         } else if (a == L"--add-after" && i + 1 < argc) {
             line.addAfter = unsigned(_wtoi(argv[++i]));
             if (!line.addAfter) return 2;

@@ -90,8 +90,9 @@ TEST(EnterHeldDown, ItsRepeatsRunNothing) {
     const HWND field = s.app.control("identify.password");
     const LPARAM repeat = LPARAM(1) | LPARAM(MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC)) << 16 | LPARAM(1) << 30;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(PostMessageW(field, WM_KEYDOWN, VK_RETURN, repeat));
-    qvwin::mouseBarrier(s.app);
-    EXPECT_TRUE(mirc.lines().empty());
+    // Any command a repeat began has run its course by then.
+    ASSERT_TRUE(qvwin::postedBarrier(s.app));
+    EXPECT_TRUE(mirc.lines().empty()) << "a repeat ran the command";
     EXPECT_TRUE(s.app.process().running());
     EXPECT_EQ(qvsteps::findMessageBox(s.app.process().pid()).box, nullptr);
     EXPECT_EQ(qvwin::focusedName(s.app), "identify.password");
