@@ -49,6 +49,18 @@ private:
     std::vector<HWND> disabled_;
 };
 
+// The client keeps the front for as long as this lives (Application::keepInFront).
+class KeptInFront {
+public:
+    KeptInFront(ui::Application& app, HWND client) : app_(app) { app_.keepInFront(client); }
+    ~KeptInFront() { app_.keepInFront(nullptr); }
+    KeptInFront(const KeptInFront&) = delete;
+    KeptInFront& operator=(const KeptInFront&) = delete;
+
+private:
+    ui::Application& app_;
+};
+
 // A field's text, read straight into memory that is wiped when freed.
 qv::SecretText fieldText(const ui::Control& field) {
     qv::SecretText text;
@@ -118,6 +130,9 @@ std::u16string_view MainWindow::type(const qv::SecretText& line) {
     // Keystrokes go only to the client: wait until it is in front with the
     // focus in one of its windows.
     if (!driver_.waitUntilForeground(client)) return kMsgNotActivated;
+    // Our taskbar button clicked while the line is typed hands the front
+    // straight back to the client.
+    const KeptInFront kept(app(), qv::toHwnd(client));
     return messageFor(driver_.typeLine(client, line.view()));
 }
 

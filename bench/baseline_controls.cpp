@@ -7,9 +7,13 @@
 // class style, size, place and caption, each visible control of the main
 // window and of the About box with its class, style, size, text and font
 // (each font made once), the two drop-down lists filled as the program
-// fills them, the hint bar and the icon painted, label colours from
-// WM_CTLCOLORSTATIC, and the About box shown at start behind the main
-// window, as the program does. The places, sizes and texts are read from the
+// fills them and sized to show eight items, the hint bar and the icon
+// painted, label colours from WM_CTLCOLORSTATIC, and the About box shown at
+// start behind the main window, as the program does. The fields that have no
+// label of their own are named for screen readers the cheapest way plain
+// Win32 has: a hidden static text just before each (Active Accessibility
+// names an edit or a list after the static text that precedes it), as the
+// program names them. The places, sizes and texts are read from the
 // program's description tables (data only), so the two cannot drift apart.
 // Built at 96 dpi sizes: run it at 96 dpi.
 //
@@ -173,6 +177,11 @@ void addControls(HWND parent, const ui::FormDesc& form, HINSTANCE instance) {
             case ui::Kind::Panel: cls = kPanelClass; break;
             case ui::Kind::Image: cls = kImageClass; break;
         }
+        if (const std::u16string_view name = ui::accessibleName(form, d.name); !name.empty()) {
+            const Text label(name);
+            CreateWindowExW(0, L"STATIC", label.s, WS_CHILD | SS_NOPREFIX, d.left, d.top, d.width, d.height, parent,
+                            reinterpret_cast<HMENU>(INT_PTR(-1)), instance, nullptr);
+        }
         const Text text(d.text);
         HWND c = CreateWindowExW(ex, cls, text.s, style, d.left, d.top, width, height, parent,
                                  reinterpret_cast<HMENU>(INT_PTR(thisId)), instance, nullptr);
@@ -181,6 +190,9 @@ void addControls(HWND parent, const ui::FormDesc& form, HINSTANCE instance) {
         if (d.kind == ui::Kind::ComboBox) {
             SendMessageW(c, CB_SETITEMHEIGHT, 0, 13);
             SendMessageW(c, CB_SETITEMHEIGHT, WPARAM(-1), d.height - 6);
+            // The drop-down list sized again once the item heights are set:
+            // the size given at creation leaves it short of eight items.
+            SetWindowPos(c, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             SetWindowTextW(c, text.s);  // a combo box takes no text from CreateWindowEx
         }
     }

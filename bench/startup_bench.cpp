@@ -3,7 +3,9 @@
 // then, against two baselines measured the same way in the same run, all
 // three alternating:
 //   - the controls baseline (bench/baseline_controls.exe): the same visible
-//     controls, fonts and About box made by plain Win32 calls; the floor;
+//     controls, fonts and About box, the fields' names for screen readers
+//     and the lists sized for eight items, made by plain Win32 calls; the
+//     floor;
 //   - the bare window (bench/baseline_window.exe): one plain window of the
 //     same size; mostly shows what creating the controls costs under Wine.
 //
@@ -124,7 +126,7 @@ int main(int argc, char** argv) {
         std::printf("  (quorvane/controls baseline/bare window)\n");
         const double q = median(time[0]), c = median(time[1]), b = median(time[2]);
         std::printf("startup: quorvane median %.3f s, controls baseline median %.3f s, ratio %.2f "
-                    "(same visible controls, fonts and About box by plain Win32 calls; %d interleaved runs)\n",
+                    "(same controls, field names, fonts and About box by plain Win32 calls; %d interleaved runs)\n",
                     q, c, q / c, runs);
         std::printf("startup: quorvane median %.3f s, bare window median %.3f s, ratio %.2f\n", q, b, q / b);
         const double qm = median(mem[0]), cm = median(mem[1]), bm = median(mem[2]);

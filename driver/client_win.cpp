@@ -15,12 +15,11 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are 
 
 void Win32KeyboardLayout::use(HKL layout) {
     layout_ = layout;
-    // The input methods of Windows 8 and later for these languages are text
-    // services whose layout handle is the plain language, which ImmIsIME
-    // does not always report; a keyboard of these languages is taken for one.
-    const WORD language = PRIMARYLANGID(LOWORD(reinterpret_cast<UINT_PTR>(layout)));
-    composes_ = ImmIsIME(layout) != FALSE || language == LANG_CHINESE || language == LANG_JAPANESE ||
-                language == LANG_KOREAN;
+    composes_ = composesOf(*this, reinterpret_cast<std::uintptr_t>(layout));
+}
+
+bool Win32KeyboardLayout::isInputMethod(std::uintptr_t layout) const {
+    return ImmIsIME(reinterpret_cast<HKL>(layout)) != FALSE;
 }
 
 std::int16_t Win32KeyboardLayout::vkKeyScan(char16_t ch) const {

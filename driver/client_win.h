@@ -10,7 +10,7 @@
 namespace qv {
 
 // A keyboard layout of Windows (an HKL): the client's, not necessarily ours.
-class Win32KeyboardLayout final : public KeyboardLayout, private ToUnicodeCall {
+class Win32KeyboardLayout final : public KeyboardLayout, private ToUnicodeCall, private InputMethodCall {
 public:
     void use(HKL layout);
 
@@ -22,6 +22,7 @@ public:
 
 private:
     int call(std::uint16_t vk, const std::uint8_t (&state)[256], char16_t* out, int capacity) const override;
+    bool isInputMethod(std::uintptr_t layout) const override;
 
     HKL layout_ = nullptr;
     bool composes_ = false;

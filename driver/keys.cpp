@@ -193,6 +193,14 @@ KeyOutput keyOutputOf(const ToUnicodeCall& toUnicode, std::uint16_t vk, bool shi
     return KeyOutput{KeyOutput::Kind::Dead, 0};
 }
 
+bool composesOf(const InputMethodCall& call, std::uintptr_t layout) {
+    // Primary language ids (the low ten bits of the language id).
+    constexpr std::uint16_t kChinese = 0x04, kJapanese = 0x11, kKorean = 0x12;
+    const std::uint16_t language = static_cast<std::uint16_t>(layout & 0x3FF);
+    if (language == kChinese || language == kJapanese || language == kKorean) return true;
+    return call.isInputMethod(layout);
+}
+
 InputRecord inputRecordOf(const KeyEvent& event) {
     InputRecord r;
     if (event.kind == KeyEvent::Kind::Unicode) {

@@ -108,6 +108,23 @@ public:
 // character typed in our own windows; anything else is nothing.
 KeyOutput keyOutputOf(const ToUnicodeCall& toUnicode, std::uint16_t vk, bool shift, bool capsLock);
 
+// The bare question to the system whether a keyboard layout is an input
+// method (ImmIsIME). The layout is the handle Windows gives (an HKL) as a
+// number: its low word is the layout's language.
+class InputMethodCall {
+public:
+    virtual ~InputMethodCall() = default;
+    virtual bool isInputMethod(std::uintptr_t layout) const = 0;
+};
+
+// Whether the client's layout composes what its keys type (KeyboardLayout::
+// composes): the call says so, or the layout's language is Chinese,
+// Japanese or Korean. The input methods of Windows 8 and later for these
+// languages are text services whose layout handle is the plain language,
+// which ImmIsIME does not always report; a keyboard of these languages is
+// taken for one, whatever the call says.
+bool composesOf(const InputMethodCall& call, std::uintptr_t layout);
+
 // One event as SendInput takes it: the virtual key, the scan code (or the
 // UTF-16 unit of a Unicode event) and the KEYEVENTF_ flags.
 struct InputRecord {

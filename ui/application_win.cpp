@@ -40,6 +40,25 @@ void flashTaskbarButton(HWND hwnd, DWORD flags) {
     FlashWindowEx(&info);
 }
 
+// Gives the foreground back to a window of another program, which our
+// activation has just taken it from: our process is in front now, so it
+// holds the right. The other window's thread activates it when it next reads
+// its messages; the keys it is being typed are checked against the front,
+// so this waits, a quarter of a second at most, until that thread has its
+// window active with the focus in it. Only that thread is waited for, and
+// no message of ours is handled meanwhile.
+void handFrontBack(HWND window) {
+    SetForegroundWindow(window);
+    const ULONGLONG deadline = GetTickCount64() + 250;
+    for (;;) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (GetGUIThreadInfo(0, &info) && info.hwndActive == window && info.hwndFocus) return;
+        if (GetTickCount64() >= deadline) return;
+        Sleep(1);
+    }
+}
+
 bool weAreInFront() {
     DWORD pid = 0;
     const HWND front = GetForegroundWindow();
@@ -359,6 +378,10 @@ LRESULT CALLBACK Application::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
                 }
                 break;
             case WM_ACTIVATE:
+                if (LOWORD(wp) != WA_INACTIVE && app->keptInFront_ && IsWindow(app->keptInFront_)) {
+                    handFrontBack(app->keptInFront_);
+                    return 0;
+                }
                 // Clicking the taskbar button activates us: pass it on.
                 if (LOWORD(wp) != WA_INACTIVE && !app->minimized_) PostMessageW(hwnd, kActivateMain, 0, 0);
                 return 0;

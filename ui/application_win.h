@@ -79,6 +79,12 @@ public:
     void restore();
     bool minimized() const { return minimized_; }
 
+    // While a command types into another program's window, that window must
+    // keep the front and the keyboard: an activation of ours meanwhile (our
+    // taskbar button clicked) hands the foreground straight back to it.
+    // nullptr: none.
+    void keepInFront(HWND window) { keptInFront_ = window; }
+
 private:
     void letGoBeforeABox();
     void adopt(std::unique_ptr<Form> form);
@@ -97,6 +103,7 @@ private:
     bool minimized_ = false;
     std::vector<HWND> hiddenOnMinimize_;
     HICON picture_ = nullptr;
+    HWND keptInFront_ = nullptr;
 };
 
 // Between std::u16string and Windows' wide strings.

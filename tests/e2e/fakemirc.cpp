@@ -15,7 +15,8 @@
 //                [--draft TEXT] [--limit N] [--slow-read MS]
 //                [--focus-move-after N] [--plain-edit] [--focus-list]
 //                [--hang-after N MS] [--add-after N] [--late-chars MS]
-//                [--enter-elsewhere] [--ansi] [--irc [ADDRESS:]PORT NICK]
+//                [--take-after MS] [--enter-elsewhere] [--ansi]
+//                [--irc [ADDRESS:]PORT NICK]
 //
 //   --class NAME      the main window's class ("mIRC" for the current client)
 //   --enter-on-char   a CR or LF character enters the line too, as the Enter
@@ -60,6 +61,10 @@
 //                     MS milliseconds after the client read its key (a
 //                     client busy with something else first): it can arrive
 //                     after whatever the input line was told meanwhile
+//   --take-after MS   Enter logs the line at once but leaves it in the input
+//                     line, which empties only MS milliseconds later (a
+//                     client busy sending it first); it logs "#taken" just
+//                     before it empties
 //   --enter-elsewhere when an Enter key-down waits in the client's queue, the
 //                     client moves its focus to the query's input line (as
 //                     --focus-move-after does) as it reads the key, as
@@ -88,6 +93,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -109,6 +115,7 @@ struct InputLineOptions {
     DWORD hangMs = 0;
     unsigned addAfter = 0;       // characters; 0: never
     UINT lateCharsMs = 0;        // 0: at once
+    UINT takeAfterMs = 0;        // the input line empties this long after Enter; 0: at once
     bool enterElsewhere = false;
 };
 
@@ -152,13 +159,20 @@ struct App {
 
 constexpr UINT_PTR kFocusTimer = 1;
 constexpr UINT_PTR kLateCharsTimer = 2;
+constexpr UINT_PTR kTakeTimer = 3;
 constexpr UINT kHandOff = WM_APP + 1;
 
 // WriteFile on an append handle: each record lands in one call, unbuffered,
 // so a test reading the file sees whole lines as soon as they are written.
+//
+// The window's thread and --irc's reader thread both write: under Wine two
+// appends at once can land on the same place in the file, so one at a time.
+std::mutex g_logLock;
+
 void writeLog(App& app, const std::wstring& line)
 {
     std::string bytes = standin::utf8(line) + "\n";
+    const std::lock_guard<std::mutex> hold(g_logLock);
     DWORD written = 0;
     WriteFile(app.log, bytes.data(), DWORD(bytes.size()), &written, nullptr);
     FlushFileBuffers(app.log);
@@ -197,7 +211,12 @@ void enterLine(App& app, HWND edit)
     if (mods != L"none") shown += L"    [" + mods + L"]";
     LRESULT at = SendMessageW(app.list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
     SendMessageW(app.list, LB_SETTOPINDEX, WPARAM(at), 0);
-    SetWindowTextW(edit, L"");
+    if (app.line.takeAfterMs && !inQuery) {
+        // Emptied by the timer.
+        SetTimer(app.frame, kTakeTimer, app.line.takeAfterMs, nullptr);
+    } else {
+        SetWindowTextW(edit, L"");
+    }
     if (app.irc && !inQuery) app.irc->enter(text);
 }
 
@@ -254,19 +273,23 @@ void afterCharacter(App& app, HWND h)
     }
 }
 
+// A key-down in an input line (Alt+Enter arrives as a system key): noted,
+// and Enter enters the line. True when it was Enter.
+bool keyDown(App& app, HWND h, UINT msg, WPARAM wp)
+{
+    if (msg != WM_KEYDOWN && msg != WM_SYSKEYDOWN) return false;
+    app.lastKey = wp;
+    if (wp != VK_RETURN) return false;
+    enterLine(app, h);
+    return true;
+}
+
 // The input lines: the main one, and with --focus-move-after the query's.
 LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref)
 {
     App& app = *reinterpret_cast<App*>(ref);
+    if (keyDown(app, h, msg, wp)) return 0;
     switch (msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:  // Alt+Enter arrives as a system key
-        app.lastKey = wp;
-        if (wp == VK_RETURN) {
-            enterLine(app, h);
-            return 0;
-        }
-        break;
     case WM_CHAR:
     case WM_SYSCHAR: {
         LRESULT result = 0;
@@ -299,18 +322,22 @@ LRESULT CALLBACK inputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, 
 LRESULT CALLBACK ansiInputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     App& app = *reinterpret_cast<App*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (keyDown(app, h, msg, wp)) return 0;
     switch (msg) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        app.lastKey = wp;
-        if (wp == VK_RETURN) {
-            enterLine(app, h);
-            return 0;
-        }
-        break;
     case WM_CHAR:
         // The character of the Enter key itself.
         if ((wp == '\r' || wp == '\n') && app.lastKey == VK_RETURN) return 0;
+        // A control character typed as a character: kept, or with
+        // --enter-on-char a CR or LF enters the line (as in Unicode mode).
+        if (wp < 0x20 && app.lastKey == VK_PACKET) {
+            if (app.enterOnChar && (wp == '\r' || wp == '\n')) {
+                enterLine(app, h);
+            } else {
+                const char s[2] = {char(wp), 0};
+                CallWindowProcA(g_editProcA, h, EM_REPLACESEL, TRUE, LPARAM(s));
+            }
+            return 0;
+        }
         break;
     }
     return CallWindowProcA(g_editProcA, h, msg, wp, lp);
@@ -480,6 +507,12 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         }
         break;
     case WM_TIMER:
+        if (wp == kTakeTimer) {
+            KillTimer(h, kTakeTimer);
+            writeLog(*app, standin::kTakenRecord);
+            SetWindowTextW(app->input, L"");
+            return 0;
+        }
         if (wp == kLateCharsTimer) {
             KillTimer(h, kLateCharsTimer);
             if (!app->lateChars.empty()) {
@@ -579,6 +612,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         } else if (a == L"--late-chars" && i + 1 < argc) {
             line.lateCharsMs = UINT(_wtoi(argv[++i]));
             if (!line.lateCharsMs) return 2;
+        } else if (a == L"--take-after" && i + 1 < argc) {
+            line.takeAfterMs = UINT(_wtoi(argv[++i]));
+            if (!line.takeAfterMs) return 2;
         } else if (a == L"--add-after" && i + 1 < argc) {
             line.addAfter = unsigned(_wtoi(argv[++i]));
             if (!line.addAfter) return 2;
@@ -674,6 +710,12 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     MSG msg;
     for (;;) {
         if ((g_ansi ? GetMessageA(&msg, nullptr, 0, 0) : GetMessageW(&msg, nullptr, 0, 0)) <= 0) break;
+        if (app.line.enterElsewhere && !app.focusMoved && msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
+            // It came in after the look above and was read at once (input
+            // goes before a pending repaint): it goes where the focus is now.
+            moveFocusToQuery(app);
+            msg.hwnd = app.queryInput;
+        }
         // --slow-read: busy with each key before it reaches the input line.
         if (app.line.slowReadMs && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN))
             Sleep(app.line.slowReadMs);

@@ -770,6 +770,7 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
         args.push_back(std::to_wstring(o.hangMs));
     }
     withNumber(L"--late-chars", o.lateCharsMs);
+    withNumber(L"--take-after", o.takeAfterMs);
     withNumber(L"--add-after", o.addAfter);
     if (o.enterElsewhere) args.push_back(L"--enter-elsewhere");
     if (o.ansi) args.push_back(L"--ansi");

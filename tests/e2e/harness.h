@@ -206,6 +206,7 @@ public:
         unsigned hangMs = 0;           //   stops answering for this long
         unsigned addAfter = 0;         // once the input line holds this many characters, the client adds one of its own
         unsigned lateCharsMs = 0;      // a character shows in the input line this long after its key was read
+        unsigned takeAfterMs = 0;      // the input line empties this long after Enter (it logs "#taken" first)
         bool enterElsewhere = false;   // an Enter waiting to be read finds the focus moved to the query's input line
         bool ansi = false;             // an ANSI program: its input line holds bytes of the system code page
         unsigned ircPort = 0;          // passes "/" lines on to the IRC server at ircAddress, this port

@@ -47,6 +47,8 @@ inline constexpr unsigned kMaxHangMs = 120000;
 inline constexpr wchar_t kAddedCharacter = L'~';
 inline constexpr wchar_t kAddedRecord[] = L"#added";
 inline constexpr wchar_t kAfterAddedRecord[] = L"#after-added";
+// --take-after: written just before the input line empties after Enter.
+inline constexpr wchar_t kTakenRecord[] = L"#taken";
 
 // --irc: the record prefixes, and the token of the end-of-answer marker.
 inline constexpr wchar_t kIrcSent[] = L"#irc> ";

@@ -78,6 +78,11 @@ public:
     int messagePumps = 0;
     std::uint64_t now = 0;
     std::function<void(FakePlatform&)> onPump;  // runs inside processMessages
+    // A character the client reads into its input line shows there only this
+    // long after (a client busy with something else first): it can arrive
+    // after whatever the input line was told meanwhile.
+    std::uint64_t showLateMs = 0;
+    std::size_t notShownYet() const { return late.size(); }
     std::function<void(FakePlatform&)> onFront;  // runs as we ask where the foreground and the focus are
 
     WindowId findWindow(std::u16string_view name) override {
@@ -123,6 +128,7 @@ public:
     std::optional<std::size_t> textLength(WindowId w) override {
         if (!answerOrTimeOut()) return std::nullopt;
         readOne();
+        showLate(now);
         if (ansi && w == kInput)
             return text[w].size() + std::count_if(text[w].begin(), text[w].end(), [](char16_t c) { return c >= 0x80; });
         return text[w].size();
@@ -130,6 +136,7 @@ public:
     bool readText(WindowId w, qv::SecretText& out) override {
         if (!answerOrTimeOut()) return false;
         readOne();  // as WM_GETTEXTLENGTH first, a round trip the client may read a key in
+        showLate(now);
         out = qv::SecretText(text[w]);
         return true;
     }
@@ -195,6 +202,7 @@ public:
     // Reads everything still queued, as the client would once we stop looking.
     void readAll() {
         while (!queue.empty()) deliver();
+        showLate(UINT64_MAX);
     }
 
 private:
@@ -203,6 +211,13 @@ private:
         WindowId front;  // in front when it was handed over
     };
 
+    // The late characters due by `until` show in the input line.
+    void showLate(std::uint64_t until) {
+        while (!late.empty() && late.front().first <= until) {
+            if (text[kInput].size() < limit) text[kInput].push_back(late.front().second);
+            late.erase(late.begin());
+        }
+    }
     bool answerOrTimeOut() {
         if (clientClosed) return false;  // a message to a window that is gone fails at once
         if (timeOuts > 0) {
@@ -253,12 +268,17 @@ private:
             if (ch != 0 && mangle) ch = mangle(ch);
             if (ch != 0 && ansi && target == kInput && !inCodePage(ch)) ch = u'?';
             if (ch == 0) continue;
+            if (target == kInput && showLateMs) {
+                late.emplace_back(now + showLateMs, ch);
+                continue;
+            }
             if (target == kInput && text[kInput].size() >= limit) continue;
             text[target].push_back(ch);
         }
     }
 
     std::vector<Pending> queue;
+    std::vector<std::pair<std::uint64_t, char16_t>> late;  // read, shown at that time
     std::map<std::uint16_t, int> lingering;  // our own modifiers, and the looks they still read as down
     int lag = 0;
     bool timedOut = false;
@@ -489,6 +509,16 @@ TEST(Line, NotArrivingWholeEntersNothingAndLeavesTheInputLineEmpty) {
          },
          TypeResult::FocusLost},
         {"Windows refuses a stroke half-way", [](FakePlatform& p) { p.refuseAfter = 9; }, TypeResult::Refused},
+        // The character arrives 150 ms after the front was taken, after
+        // any clear that did not wait for the input line to settle.
+        {"another window takes the front while a character read is not shown yet",
+         [](FakePlatform& p) {
+             p.showLateMs = 150;
+             p.onPump = [](FakePlatform& self) {
+                 if (self.text[kInput].size() == 15 && self.notShownYet() > 0) self.foreground = kThief;
+             };
+         },
+         TypeResult::FocusLost},
     };
     for (const Case& c : cases) {
         Ready p;

@@ -187,6 +187,52 @@ TEST(FieldText, WithAnInputMethodEveryCharacterGoesAsAUnicodeEvent) {
     EXPECT_EQ(flat(qv::planKeyText("\r", ime)), (std::vector<KeyEvent>{down(0x0D), up(0x0D)}));
 }
 
+// Which layouts compose: a layout of Chinese, Japanese or Korean whatever
+// ImmIsIME says (the text services of Windows 8 and later have the plain
+// language for a handle), and any other only when ImmIsIME says so. The
+// language is the handle's low word; its high word is the keyboard (a
+// device or an input method's own id). Wine has no input methods; only this
+// table shows the decision.
+TEST(InputMethod, ComposesForTheseLanguagesOrWhenTheSystemSaysSo) {
+    struct FakeImmIsIme : qv::InputMethodCall {
+        bool answer = false;
+        mutable std::vector<std::uintptr_t> asked;
+        bool isInputMethod(std::uintptr_t layout) const override {
+            asked.push_back(layout);
+            return answer;
+        }
+    };
+    struct Case {
+        const char* name;
+        std::uintptr_t layout;
+        bool immIsIme;
+        bool composes;
+    };
+    const Case cases[] = {
+        {"US English", 0x04090409, false, false},
+        {"Greek", 0x04080408, false, false},
+        {"German keyboard, US English language", 0x04070409, false, false},
+        {"Japanese, plain handle", 0x04110411, false, true},
+        {"Japanese, the old input method's handle", 0xE0010411, true, true},
+        {"Korean", 0x04120412, false, true},
+        {"Chinese (PRC)", 0x08040804, false, true},
+        {"Chinese (Taiwan)", 0x04040404, false, true},
+        {"Chinese (Hong Kong)", 0x0C040C04, false, true},
+        {"US keyboard, Japanese language", 0x04090411, false, true},
+        {"Japanese keyboard, US English language", 0x04110409, false, false},
+        {"an input method of another language", 0xE0200409, true, true},
+        {"Vietnamese (an input method ImmIsIME reports)", 0xE001042A, true, true},
+        {"Vietnamese keyboard", 0x042A042A, false, false},
+    };
+    for (const Case& c : cases) {
+        FakeImmIsIme call;
+        call.answer = c.immIsIme;
+        EXPECT_EQ(qv::composesOf(call, c.layout), c.composes) << c.name;
+        // The system is asked about this very handle, if at all.
+        for (const std::uintptr_t asked : call.asked) EXPECT_EQ(asked, c.layout) << c.name;
+    }
+}
+
 // The bare ToUnicodeEx call, answering from a table and recording each
 // key state it was asked with.
 struct FakeToUnicode : qv::ToUnicodeCall {

@@ -4,6 +4,8 @@
 // its own, or miss real ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -80,12 +82,20 @@ TEST(SoakCase, EveryConditionComesUpAsItClaims) {
             ASSERT_FALSE(c.texts[0].empty() || blank(c.texts[0].back())) << run;
             ASSERT_FALSE(c.texts[1].empty() || blank(c.texts[1].front())) << run;
             break;
+        case soak::Condition::ModifierMidLine:
+            ASSERT_NE(std::find(std::begin(soak::kModifiers), std::end(soak::kModifiers), c.key), std::end(soak::kModifiers)) << run;
+            [[fallthrough]];
         case soak::Condition::ForegroundTaken:
         case soak::Condition::ClientClosed:
         case soak::Condition::FocusMove:
             // Caught mid-line: after the prefix, well before the end.
             ASSERT_GT(c.param, std::wstring(c.row->prefix).size()) << run;
             ASSERT_LT(c.param + 30, c.line.size()) << run;
+            break;
+        case soak::Condition::KeyHeld:
+            // Let go well within the program's two seconds, or held until it speaks.
+            ASSERT_LE(c.param, 1200u) << run;
+            ASSERT_NE(std::find(std::begin(soak::kModifiers), std::end(soak::kModifiers), c.key), std::end(soak::kModifiers)) << run;
             break;
         case soak::Condition::Draft: ASSERT_FALSE(c.draft.empty()) << run; break;
         case soak::Condition::Limit: ASSERT_GT(c.param, 0u) << run; break;

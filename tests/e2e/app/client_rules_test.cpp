@@ -103,15 +103,6 @@ TEST(FocusInTheClientsList, NothingIsTypedAndTheUserIsToldToClickTheInputLine) {
 
 // ---- keys the user still holds ------------------------------------------------
 
-void sendKey(WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    ASSERT_EQ(SendInput(1, &in, sizeof in), 1u);
-}
-
 // Moves the focus with Tab until it is on the button.
 bool tabTo(Started& s, const char* button) {
     const HWND target = s.app.control(button);
@@ -136,20 +127,25 @@ protected:
 };
 
 // Held, Enter would be repeated into the client mid-line: the line is typed
-// only once it is let go.
+// only once it is let go, and the client is not even brought forward while
+// the key is down (on Windows, with another process in front, our own view
+// of the keyboard would no longer be sure).
 TEST_F(HeldEnter, TheLineIsTypedOnlyOnceItIsLetGo) {
-    sendKey(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, false);
     // The command has begun: its windows take no input.
     const bool begun = waitFor([&] { return !isEnabled(s.app.form()); });
     const auto start = std::chrono::steady_clock::now();
     bool typedMeanwhile = false;
+    bool clientInFront = false;
     while (std::chrono::steady_clock::now() - start < Ms(1500)) {
         typedMeanwhile = typedMeanwhile || !inputLineText(mirc).empty() || !mirc.lines().empty();
+        clientInFront = clientInFront || processOf(foregroundWindow()) == mirc.pid();
         pumpMessages();
         Sleep(10);
     }
-    sendKey(VK_RETURN, true);
+    qvsteps::keyEvent(VK_RETURN, true);
     ASSERT_TRUE(begun) << "Enter on the focused button started no command";
+    EXPECT_FALSE(clientInFront) << "the client came to the front while Enter was held";
     EXPECT_FALSE(typedMeanwhile) << "typing began while Enter was held";
 
     const auto lines = mirc.waitLines(1);
@@ -160,9 +156,9 @@ TEST_F(HeldEnter, TheLineIsTypedOnlyOnceItIsLetGo) {
 }
 
 TEST_F(HeldEnter, PastTwoSecondsNothingIsTypedAndTheUserIsToldToLetGo) {
-    sendKey(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, false);
     const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kLetGoOfKeys);
-    sendKey(VK_RETURN, true);
+    qvsteps::keyEvent(VK_RETURN, true);
     ASSERT_NE(box.box, nullptr) << state(mirc, s);
     EXPECT_EQ(inputLineText(mirc), L"");
     EXPECT_TRUE(mirc.lines().empty());
@@ -183,9 +179,9 @@ TEST(ModifierPressedMidLine, StopsTheTypingAndTheUserIsToldToLetGo) {
 
     s.app.click("memo_send");
     const bool typing = waitFor([&] { return inputLineText(mirc).size() > kSendPrefix.size() + 10; });
-    sendKey(VK_SHIFT, false);
+    qvsteps::keyEvent(VK_SHIFT, false);
     const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kLetGoOfKeys);
-    sendKey(VK_SHIFT, true);
+    qvsteps::keyEvent(VK_SHIFT, true);
 
     ASSERT_TRUE(typing) << state(mirc, s);
     ASSERT_NE(box.box, nullptr) << state(mirc, s);
@@ -257,6 +253,28 @@ TEST(HungClientMidLine, IsWaitedForAndLeftWithAnEmptyInputLine) {
     ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
     EXPECT_EQ(settledInputLine(mirc), L"") << "the input line did not stay empty";
     EXPECT_TRUE(mirc.lines().empty());
+}
+
+// A client busy for a second mid-line, longer than one look at its input
+// line may take, answers the looks after it: the line arrives whole, and the
+// program ends without a word.
+TEST(BusyClientMidLine, TheLineStillArrivesWhole) {
+    StandInClient mirc({.hangAfter = 30, .hangMs = 1000});
+    Started s;
+    const std::wstring line = fillSend(s, L"Busy", 120, 0);
+
+    s.app.click("memo_send");
+
+    ASSERT_TRUE(waitFor([&] { return logHas(mirc, "#hang"); })) << state(mirc, s);
+    const DWORD pid = s.app.process().pid();
+    ASSERT_TRUE(waitFor([&] { return !s.app.process().running() || qvsteps::findMessageBox(pid).box; }))
+        << state(mirc, s);
+    const MessageBoxView box = qvsteps::findMessageBox(pid);
+    EXPECT_EQ(box.box, nullptr) << "a message: " << (box.statics.empty() ? "" : narrow(box.statics.back()));
+    const auto lines = mirc.lines();
+    ASSERT_EQ(lines.size(), 1u) << state(mirc, s);
+    EXPECT_EQ(lines[0], (ReceivedLine{line, "none"})) << narrow(lines[0].text);
+    EXPECT_EQ(s.app.waitExit(), 0u);
 }
 
 // ---- a keystroke still on its way ----------------------------------------------

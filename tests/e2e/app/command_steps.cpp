@@ -133,6 +133,15 @@ bool CapsLockOn::press(bool wanted) const {
     return readA() == std::wstring(1, expected);
 }
 
+void keyEvent(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    if (SendInput(1, &in, sizeof in) != 1) throw std::runtime_error("SendInput refused a key");
+}
+
 void setText(HWND w, const std::wstring& text) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(w, WM_SETTEXT, 0, LPARAM(text.c_str()), SMTO_ABORTIFHUNG, 5000, &result) || !result)

@@ -76,6 +76,11 @@ private:
     bool on_ = false;
 };
 
+// One key going down or up, as the user's own (SendInput). A second key-down
+// while the key is down arrives as a repeat, as Windows repeats a held key.
+// Throws if Windows refuses it.
+void keyEvent(WORD vk, bool up);
+
 // WM_SETTEXT from outside: test set-up of texts too long to type.
 void setText(HWND w, const std::wstring& text);
 

@@ -89,3 +89,10 @@ target_link_options(soak PRIVATE ${QV_CMD_STATIC_LINK})
 # steps, and the output says the rule is not enforced.
 qv_add_e2e_test(windows_rules_e2e ${CMAKE_CURRENT_LIST_DIR}/windows_rules_test.cpp ${QV_CMD_STEPS})
 target_link_libraries(windows_rules_e2e PRIVATE qv_e2e_app advapi32)
+
+# One command as a user gives it, with a picture before and after the click:
+# what tools/run shows on a machine without a display.
+add_executable(first_command ${CMAKE_CURRENT_LIST_DIR}/first_command.cpp)
+target_link_libraries(first_command PRIVATE e2e_harness qv_e2e_app)
+target_compile_options(first_command PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+target_link_options(first_command PRIVATE ${QV_CMD_STATIC_LINK})

@@ -90,20 +90,12 @@ TEST(EnterHeldDown, ItsRepeatsRunNothing) {
     const HWND field = s.app.control("identify.password");
     const LPARAM repeat = LPARAM(1) | LPARAM(MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC)) << 16 | LPARAM(1) << 30;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(PostMessageW(field, WM_KEYDOWN, VK_RETURN, repeat));
-    qvwin::mouseBarrier(s.app);
-    EXPECT_TRUE(mirc.lines().empty());
+    // Any command a repeat began has run its course by then.
+    ASSERT_TRUE(qvwin::postedBarrier(s.app));
+    EXPECT_TRUE(mirc.lines().empty()) << "a repeat ran the command";
     EXPECT_TRUE(s.app.process().running());
     EXPECT_EQ(qvsteps::findMessageBox(s.app.process().pid()).box, nullptr);
     EXPECT_EQ(qvwin::focusedName(s.app), "identify.password");
-}
-
-void keyEvent(WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    ASSERT_EQ(SendInput(1, &in, sizeof in), 1u);
 }
 
 // Enter in the field of a command refused at once (a memo too long for one
@@ -118,7 +110,7 @@ TEST(EnterHeldOverABox, TheBoxOpensOnceEnterIsLetGoAndStaysOpen) {
     qvsteps::setText(s.app.control("memo_send.text"), L" " + qvsteps::memo(600, 0));
     ASSERT_TRUE(qvwin::focusByClick(s.app, "memo_send.text"));
 
-    keyEvent(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, false);
     // The command was refused: the bar says so as the box is about to open.
     const bool refused = qvwin::waitHint(s.app, tooLong);
     // Sampled while the key is held: a box that opens now has the focus.
@@ -129,9 +121,9 @@ TEST(EnterHeldOverABox, TheBoxOpensOnceEnterIsLetGoAndStaysOpen) {
         },
         Ms(1000));
     // The key's repeats, as Windows sends them into whatever has the focus.
-    keyEvent(VK_RETURN, false);
-    keyEvent(VK_RETURN, false);
-    keyEvent(VK_RETURN, true);
+    qvsteps::keyEvent(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, true);
     ASSERT_TRUE(refused) << "the bar says \"" << narrow(qvwin::hintBarText(s.app)) << "\"";
     EXPECT_FALSE(openedWhileHeld) << "the box opened while Enter was held";
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_steps.h"
+#include "standin_log.h"
 #include "tests/fixtures/user_visible.h"
 #include "window_support.h"
 
@@ -155,6 +156,28 @@ TEST(SlowReadingClient, HasEnteredTheLineWhenTheProgramEnds) {
     ASSERT_EQ(lines.size(), 1u) << "the program ended before the client had entered the line; " << state(mirc, s);
     EXPECT_EQ(lines[0], (ReceivedLine{line, "none"})) << narrow(lines[0].text);
     EXPECT_EQ(qvsteps::modifiersDown(), "none");
+}
+
+// A client that empties its input line only a while after Enter (busy
+// sending the line first) has taken it by the time the program ends, and
+// the program ends without a word.
+TEST(ClientSlowToTakeTheLine, TheProgramEndsOnlyOnceItIsTakenAndSaysNothing) {
+    StandInClient mirc({.takeAfterMs = 1500});
+    Started s;
+    s.app.fill("identify.password", L"Taken5");
+
+    s.app.click("identify");
+
+    const DWORD pid = s.app.process().pid();
+    ASSERT_TRUE(waitFor([&] { return !s.app.process().running() || qvsteps::findMessageBox(pid).box; }))
+        << state(mirc, s);
+    // Read at once: once the program has ended, there is nothing to wait for.
+    const bool taken = mirc.rawLog().find(narrow(standin::kTakenRecord) + "\n") != std::string::npos;
+    const MessageBoxView box = qvsteps::findMessageBox(pid);
+    EXPECT_EQ(box.box, nullptr) << "a message: " << (box.statics.empty() ? "" : narrow(box.statics.back()));
+    EXPECT_TRUE(taken) << "the program ended before the client had taken the line; " << state(mirc, s);
+    EXPECT_EQ(mirc.lines(), (std::vector<ReceivedLine>{{L"/nickserv id Taken5", "none"}}));
+    EXPECT_EQ(s.app.waitExit(), 0u);
 }
 
 // ---- the focus moves inside the client ------------------------------------------

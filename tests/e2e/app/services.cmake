@@ -2,7 +2,7 @@
 # configuration of the services (tools/services-net starts it before the
 # suite and stops it after), the stand-in client passing the typed lines on.
 # Each run writes its answers table to build/.../services/<services>/answers.tsv
-# (tools/services-table turns them into the README's table).
+# (tools/services-table turns them into the table of docs/services.md).
 add_executable(services_e2e ${CMAKE_CURRENT_LIST_DIR}/services_test.cpp ${QV_CMD_STEPS}
                ${CMAKE_CURRENT_LIST_DIR}/../irc_link.cpp ${CMAKE_CURRENT_LIST_DIR}/../irc_link.h)
 target_link_libraries(services_e2e PRIVATE e2e_harness qv_e2e_app ws2_32)

@@ -267,6 +267,42 @@ TEST(SecondClick, SentToAButtonDuringTypingStartsNoSecondLine) {
     EXPECT_EQ(send.mirc.lines().size(), 1u) << "a second command line was typed";
 }
 
+// The taskbar button is the application window's, the main window's owner.
+// Clicked while the line is typed, it activates nothing of ours: the main
+// window (which takes no input meanwhile) does not become active, and the
+// client keeps the front and the focus in its input line, so the line
+// arrives whole.
+TEST(TaskbarButton, DuringTypingActivatesNothingAndTheLineArrivesWhole) {
+    TypingSend send;
+    ASSERT_TRUE(activate(send.s.app.form()));
+    ASSERT_TRUE(send.clickAndCatchMidText());
+    const HWND owner = send.s.app.owner();
+    ASSERT_NE(owner, nullptr);
+
+    // As the taskbar does with the window of the button clicked.
+    SetForegroundWindow(owner);
+
+    // The client's thread may see its focus gone for the moment our window
+    // held the activation; never anywhere else than the input line.
+    bool mainActive = false, clientLeftFront = false, focusElsewhere = false;
+    waitFor([&] {
+        if (!send.s.app.process().running() || qvsteps::findMessageBox(send.s.app.process().pid()).box) return true;
+        const HWND fg = foregroundWindow();
+        mainActive = mainActive || fg == send.s.app.form() || threadFocus(send.s.app.form()).active == send.s.app.form();
+        clientLeftFront = clientLeftFront || fg != send.mirc.hwnd();
+        const HWND focus = focusedWindow(send.mirc.hwnd());
+        focusElsewhere = focusElsewhere || (focus && focus != send.mirc.input());
+        return false;
+    }, Ms(60000));
+    EXPECT_FALSE(mainActive) << "the main window became active";
+    EXPECT_FALSE(clientLeftFront) << "the client lost the front";
+    EXPECT_FALSE(focusElsewhere) << "the focus moved out of the client's input line";
+    const auto lines = send.mirc.lines();
+    ASSERT_EQ(lines.size(), 1u) << "no line arrived";
+    EXPECT_EQ(lines[0], (ReceivedLine{send.line, "none"})) << narrow(lines[0].text.substr(0, 80));
+    EXPECT_EQ(send.s.app.waitExit(), 0u);
+}
+
 TEST(ClientClosed, MidMemoIsReportedAndTypingStops) {
     Thief thief;
     TypingSend send;

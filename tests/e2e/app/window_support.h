@@ -105,6 +105,31 @@ inline void mouseBarrier(const qve2e::QuorvaneApp& app, std::string_view button 
                                  describeAt(c) + ")");
 }
 
+// Barrier by posted message, after a step that may have started a command
+// (which takes the front and may end the program, so no barrier by mouse or
+// keyboard can follow it): a mouse move posted to the main window blanks the
+// hint bar once the program has taken every message posted before it, in its
+// own loop or a command's; then any command begun meanwhile is waited out,
+// until the main window takes input again or the program has ended. True
+// when both happened in time; a program that has ended is no failure here.
+inline bool postedBarrier(qve2e::QuorvaneApp& app) {
+    const HWND form = app.form(), bar = app.control("hint_bar");
+    const std::wstring bare = expected(fixture::kBackgroundHint);
+    const auto hint = [bar] {
+        wchar_t text[512] = {};
+        DWORD_PTR n = 0;
+        if (!SendMessageTimeoutW(bar, WM_GETTEXT, 512, LPARAM(text), SMTO_ABORTIFHUNG, 2000, &n)) return std::wstring();
+        return std::wstring(text, n < 512 ? n : 511);
+    };
+    SetWindowTextW(bar, L"-");
+    const bool taken = e2e::waitFor([&] {
+        if (!app.process().running()) return true;
+        PostMessageW(form, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+        return hint() == bare;
+    });
+    return taken && e2e::waitFor([&] { return !app.process().running() || e2e::isEnabled(form); });
+}
+
 // Barrier by keyboard: types one character into the field that has the
 // focus and waits until it has arrived.
 inline void keyboardBarrier(HWND field) {

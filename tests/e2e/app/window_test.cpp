@@ -261,9 +261,11 @@ TEST(Keyboard, EscapeInAFieldAndEnterInAnOpenListRunNothing) {
     pressKey(VK_DOWN);
     pressKey(VK_RETURN);
     ASSERT_TRUE(waitFor([&] { return qvwin::send(list, CB_GETDROPPEDSTATE, 0, 0) == 0; })) << "still open";
-    qvwin::mouseBarrier(app, "memo_list");
+    // Any command the Enter began has run its course by then.
+    ASSERT_TRUE(qvwin::postedBarrier(app));
     stillThere("memo_set.value");
-    EXPECT_EQ(app.text("memo_set.value"), L"LOGON ");
+    // (A program that ended has failed above already.)
+    if (app.process().running() && IsWindow(list)) EXPECT_EQ(app.text("memo_set.value"), L"LOGON ") << "not the list's choice";
 }
 
 // ---------------------------------------------------------------- scrolling

@@ -32,6 +32,7 @@
 #include "command_steps.h"
 #include "soak_case.h"
 #include "standin_log.h"
+#include "window_support.h"
 #include "tests/fixtures/user_visible.h"
 
 namespace {
@@ -62,7 +63,19 @@ constexpr const char* kFaultNames[kFaultCount] = {
 };
 
 // The message a refusal must show, or none when the line must go.
-enum class Expect { Line, StartClientFirst, NotActivated, Draft, NotWhole, FocusLost, TooLong };
+enum class Expect {
+    Line,
+    StartClientFirst,
+    NotActivated,
+    Draft,
+    NotWhole,
+    FocusLost,
+    TooLong,
+    EnterNotTaken,
+    LetGoOfKeys,
+    ClickInputLine,
+    NotInCodePage,
+};
 
 std::wstring messageText(Expect e) {
     switch (e) {
@@ -72,6 +85,10 @@ std::wstring messageText(Expect e) {
     case Expect::NotWhole: return e2e::widen(std::string(fixture::kMsgNotWhole));
     case Expect::FocusLost: return e2e::widen(std::string(fixture::kMsgFocusLost));
     case Expect::TooLong: return e2e::widen(std::string(fixture::kMsgTooLong));
+    case Expect::EnterNotTaken: return e2e::widen(std::string(fixture::kMsgEnterNotTaken));
+    case Expect::LetGoOfKeys: return e2e::widen(std::string(fixture::kMsgLetGoOfKeys));
+    case Expect::ClickInputLine: return e2e::widen(std::string(fixture::kMsgClickInputLine));
+    case Expect::NotInCodePage: return e2e::widen(std::string(fixture::kMsgNotInCodePage));
     case Expect::Line: break;
     }
     return {};
@@ -86,6 +103,10 @@ const char* expectName(Expect e) {
     case Expect::NotWhole: return "not whole";
     case Expect::FocusLost: return "focus lost";
     case Expect::TooLong: return "over one IRC line";
+    case Expect::EnterNotTaken: return "Enter not taken";
+    case Expect::LetGoOfKeys: return "let go of the keys";
+    case Expect::ClickInputLine: return "click the input line";
+    case Expect::NotInCodePage: return "not in the code page";
     }
     return "?";
 }
@@ -144,6 +165,9 @@ struct Setup {
     unsigned focusDelayMs = 0;
     unsigned slowReadMs = 0;
     unsigned focusMoveAfter = 0;
+    bool enterElsewhere = false;
+    bool focusList = false;
+    bool ansi = false;
     bool operator==(const Setup&) const = default;
 };
 
@@ -161,6 +185,9 @@ public:
             o.focusDelayMs = setup.focusDelayMs;
             o.slowReadMs = setup.slowReadMs;
             o.focusMoveAfter = setup.focusMoveAfter;
+            o.enterElsewhere = setup.enterElsewhere;
+            o.focusList = setup.focusList;
+            o.ansi = setup.ansi;
             client_ = std::make_unique<e2e::StandInClient>(o);
             setup_ = setup;
             stale_ = false;
@@ -220,6 +247,18 @@ void releaseModifiers() {
     }
     if (!ev.empty()) SendInput(UINT(ev.size()), ev.data(), sizeof(INPUT));
     e2e::waitFor([] { return qvsteps::modifiersDown() == "none"; }, Ms(2000));
+}
+
+// Whether an ANSI program of this system takes every character of the text:
+// each has a byte of the system code page, no best-fit stand-in (the
+// system's own answer, as the old client would get it).
+bool fitsAnsiCodePage(const std::wstring& text) {
+    if (text.empty() || GetACP() == CP_UTF8) return true;
+    std::string bytes(text.size() * 2 + 1, '\0');
+    BOOL usedDefault = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), bytes.data(),
+                                      int(bytes.size()), nullptr, &usedDefault);
+    return n > 0 && !usedDefault;
 }
 
 // How long the program may take for a line: generous, since the machine is
@@ -287,6 +326,9 @@ RunResult Soak::run(const Case& c) {
     if (c.condition == Condition::SlowFocus) setup.focusDelayMs = c.param;
     if (c.condition == Condition::SlowRead) setup.slowReadMs = c.param;
     if (c.condition == Condition::FocusMove) setup.focusMoveAfter = c.param;
+    setup.enterElsewhere = c.condition == Condition::EnterElsewhere;
+    setup.focusList = c.condition == Condition::FocusInList;
+    setup.ansi = c.condition == Condition::AnsiClient;
     e2e::StandInClient* mirc = nullptr;
     if (c.condition == Condition::NoClient) {
         client_.close();
@@ -336,15 +378,46 @@ RunResult Soak::run(const Case& c) {
     e2e::mouseMoveTo(at.x, at.y);
     if (!e2e::waitFor([&] { return WindowFromPoint(at) == button; }))
         throw std::runtime_error("the button is not under the cursor");
+    // Held over the click, as a user still holding Shift or Ctrl would.
+    // Wine sets Shift, Ctrl and Alt to the X keyboard's state when a window
+    // takes the focus, as its thread reads the X server's keymap notice: the
+    // program's window has read its own (and the mouse moves after it) once
+    // its hint bar follows the mouse onto the button.
+    if (c.condition == Condition::KeyHeld) {
+        qvwin::mouseBarrier(s.app, c.row->button);
+        qvsteps::keyEvent(WORD(c.key), false);
+    }
     const Clock::time_point clicked = Clock::now();
     e2e::clickAt(at.x, at.y);
 
     const DWORD pid = s.app.process().pid();
     auto over = [&] { return !s.app.process().running() || qvsteps::findMessageBox(pid).box != nullptr; };
 
+    if (c.condition == Condition::KeyHeld) {
+        // Let go after param ms, well within the program's two seconds, or
+        // only once the program has spoken. Held as Windows holds a key:
+        // repeated while down. Should Wine have let it go meanwhile (see
+        // above), it did not stay down all along, and the line may go.
+        bool dropped = false;
+        e2e::waitFor(
+            [&] {
+                if (!(GetAsyncKeyState(int(c.key)) & 0x8000)) {
+                    dropped = true;
+                    qvsteps::keyEvent(WORD(c.key), false);
+                }
+                return c.param ? Clock::now() - clicked >= Ms(c.param) : over();
+            },
+            c.param ? Ms(c.param + 1000) : endDeadline(c));
+        qvsteps::keyEvent(WORD(c.key), true);
+        if (dropped && !c.param) {
+            r.late = true;
+            std::fprintf(stderr, "run %u: Wine let the held key go\n", c.run);
+        }
+    }
+
     // Mid-line conditions: once the input line holds param characters.
     if (c.condition == Condition::ForegroundTaken || c.condition == Condition::ClientClosed ||
-        (c.condition == Condition::Hang && c.param != 0)) {
+        c.condition == Condition::ModifierMidLine || (c.condition == Condition::Hang && c.param != 0)) {
         const HWND input = mirc->input();
         size_t seen = 0;
         const bool reached = e2e::waitFor(
@@ -364,6 +437,11 @@ RunResult Soak::run(const Case& c) {
             // Windows hands the front to the next window; Wine without a
             // window manager leaves none. Take it, as the next window would.
             thief->grab();
+        } else if (c.condition == Condition::ModifierMidLine) {
+            // Held until the program has spoken or ended.
+            qvsteps::keyEvent(WORD(c.key), false);
+            e2e::waitFor(over, endDeadline(c));
+            qvsteps::keyEvent(WORD(c.key), true);
         } else {
             mirc->hang(Ms(3000));
         }
@@ -416,6 +494,17 @@ RunResult Soak::run(const Case& c) {
     case Condition::ClientClosed:
         if (r.interrupted || r.late) expect = Expect::FocusLost;
         break;
+    case Condition::EnterElsewhere: expect = Expect::EnterNotTaken; break;
+    case Condition::ModifierMidLine:
+        if (r.interrupted || r.late) expect = Expect::LetGoOfKeys;
+        break;
+    case Condition::KeyHeld:
+        if (c.param == 0) expect = Expect::LetGoOfKeys;
+        break;
+    case Condition::FocusInList: expect = Expect::ClickInputLine; break;
+    case Condition::AnsiClient:
+        if (!fitsAnsiCodePage(c.line)) expect = Expect::NotInCodePage;
+        break;
     default: break;
     }
     if (c.condition == Condition::Hang && mirc) {
@@ -433,7 +522,8 @@ RunResult Soak::run(const Case& c) {
     // A client that was hung, closed, moved its focus or took it late is not
     // the usual one: started again for the next run.
     if (c.condition == Condition::Hang || c.condition == Condition::ClientClosed ||
-        c.condition == Condition::FocusMove || c.condition == Condition::SlowFocus)
+        c.condition == Condition::FocusMove || c.condition == Condition::SlowFocus ||
+        c.condition == Condition::EnterElsewhere)
         client_.markStale();
     return r;
 }
@@ -456,8 +546,12 @@ void Soak::judge(const Case& c, Expect expect, RunResult& r, qvsteps::Started& s
         lines = client_.newLines();
         lineAfterEnd = !lines.empty();
     }
-    for (const e2e::ReceivedLine& l : queryLines)
+    for (const e2e::ReceivedLine& l : queryLines) {
+        // Where the focus moved as Enter waited, Enter lands there on its
+        // own: an empty line, and nothing more.
+        if (c.condition == Condition::EnterElsewhere && l.text.empty()) continue;
         r.fault(kElsewhere, "a line was entered in the client's second input line: " + shown(l.text));
+    }
 
     const bool lineOk = lines.size() == 1 && lines[0].text == c.line;
     if (lines.size() > 1) {

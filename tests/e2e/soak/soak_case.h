@@ -4,7 +4,7 @@
 // <windows.h>.
 //
 // The expected line is this file's own reading of the rules the program
-// promises (README, "How it behaves"), written again here and never taken
+// promises (docs/behaviour.md), written again here and never taken
 // from the program's tables: the row's prefix, then each field's text with a
 // CR LF, a CR, an LF or a Tab each typed as one space; when a row has two
 // fields and the line so far does not end with a space and the second text
@@ -135,6 +135,11 @@ enum class Condition {
     ClientClosed,      // the client is closed at param characters
     NoClient,          // no client at all
     TooLong,           // the line is longer than one IRC line takes (param: bytes over the limit)
+    EnterElsewhere,    // the client's focus moves to its second input line as Enter waits to be read
+    ModifierMidLine,   // the user presses a modifier (key) at param characters
+    KeyHeld,           // the user holds a modifier (key) over the click, for param ms (0: until told)
+    FocusInList,       // the client's focus is in its list of lines, not its input line
+    AnsiClient,        // the client is an ANSI program: its input line holds bytes of the system code page
 };
 
 struct ConditionInfo {
@@ -159,7 +164,17 @@ inline constexpr ConditionInfo kConditions[] = {
     {Condition::ClientClosed, "client closed during typing", 5},
     {Condition::NoClient, "no client", 5},
     {Condition::TooLong, "over one IRC line", 5},
+    {Condition::EnterElsewhere, "Enter taken elsewhere", 4},
+    {Condition::ModifierMidLine, "a modifier pressed mid-line", 4},
+    {Condition::KeyHeld, "a modifier held over the click", 4},
+    {Condition::FocusInList, "focus in the client's list", 4},
+    {Condition::AnsiClient, "an ANSI client", 4},
 };
+
+// The modifiers a user may press or hold (Windows' virtual keys: Shift and
+// Ctrl; Alt alone would open a window menu when let go, which the unit
+// model covers).
+inline constexpr unsigned kModifiers[] = {0x10, 0x11};
 
 inline const char* conditionName(Condition c) {
     for (const ConditionInfo& i : kConditions) {
@@ -283,6 +298,7 @@ struct Case {
     std::vector<std::wstring> texts;  // one per field of the row
     Condition condition = Condition::None;
     unsigned param = 0;               // see Condition
+    unsigned key = 0;                 // ModifierMidLine, KeyHeld: the modifier's virtual key
     std::wstring draft;               // Condition::Draft
     std::wstring line;                // what must arrive, when it arrives
 };
@@ -333,7 +349,7 @@ inline Case makeCase(std::uint64_t seed, unsigned run) {
 
     // Interrupted typing needs a line long enough to be caught mid-way.
     const bool midLine = c.condition == Condition::ForegroundTaken || c.condition == Condition::ClientClosed ||
-                         c.condition == Condition::FocusMove ||
+                         c.condition == Condition::FocusMove || c.condition == Condition::ModifierMidLine ||
                          (c.condition == Condition::Hang && r.chance(30));
     if (midLine) {
         c.row = &rowNamed("memo_send");
@@ -423,6 +439,16 @@ inline Case makeCase(std::uint64_t seed, unsigned run) {
     case Condition::ForegroundTaken:
     case Condition::ClientClosed:
         c.param = unsigned(r.between(16, c.line.size() - 40));
+        break;
+    case Condition::ModifierMidLine:
+        c.param = unsigned(r.between(16, c.line.size() - 40));
+        c.key = kModifiers[r.between(0, 1)];
+        break;
+    case Condition::KeyHeld:
+        // Mostly let go within the program's two seconds; else held until
+        // the program says so.
+        c.param = r.chance(70) ? unsigned(r.between(100, 1200)) : 0;
+        c.key = kModifiers[r.between(0, 1)];
         break;
     case Condition::Hang:
         c.param = midLine ? unsigned(r.between(16, c.line.size() - 40)) : 0;
