@@ -67,7 +67,7 @@
 //                     before it empties
 //   --enter-elsewhere when an Enter key-down waits in the client's queue, the
 //                     client moves its focus to the query's input line (as
-//                     --focus-move-after does) as it reads the key, as
+//                     --focus-move-after does) before it reads the key, as
 //                     when a private message opens a query just then: the
 //                     Enter lands there, and the line stays in the input line
 //   --ansi            an ANSI program, as the old 32-bit clients were: its
@@ -709,6 +709,18 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
 
     MSG msg;
     for (;;) {
+        // --enter-elsewhere: an Enter key-down waiting in the queue, not yet
+        // read, finds the focus moved when it is read.
+        if (app.line.enterElsewhere && !app.focusMoved) {
+            MSG waiting;
+            if (PeekMessageW(&waiting, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) {
+                if (waiting.wParam == VK_RETURN) moveFocusToQuery(app);
+            } else if (!PeekMessageW(&waiting, nullptr, 0, 0, PM_NOREMOVE)) {
+                // Nothing queued: wait for something, and look again.
+                WaitMessage();
+                continue;
+            }
+        }
         if ((g_ansi ? GetMessageA(&msg, nullptr, 0, 0) : GetMessageW(&msg, nullptr, 0, 0)) <= 0) break;
         if (app.line.enterElsewhere && !app.focusMoved && msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
             // It came in after the look above and was read at once (input
@@ -719,15 +731,6 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         // --slow-read: busy with each key before it reaches the input line.
         if (app.line.slowReadMs && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN))
             Sleep(app.line.slowReadMs);
-        // --enter-elsewhere: the first Enter key-down read finds the focus
-        // moved, and goes where the focus is now, as Windows gives a key to
-        // the window that has the focus when the key is read. (Deciding on
-        // a look into the queue before reading raced with a key that
-        // arrived between the look and the read.)
-        if (app.line.enterElsewhere && !app.focusMoved && msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN) {
-            moveFocusToQuery(app);
-            msg.hwnd = GetFocus();
-        }
         TranslateMessage(&msg);
         if (g_ansi) {
             DispatchMessageA(&msg);
