@@ -265,7 +265,9 @@ TEST(Keyboard, EscapeInAFieldAndEnterInAnOpenListRunNothing) {
     ASSERT_TRUE(qvwin::postedBarrier(app));
     stillThere("memo_set.value");
     // (A program that ended has failed above already.)
-    if (app.process().running() && IsWindow(list)) EXPECT_EQ(app.text("memo_set.value"), L"LOGON ") << "not the list's choice";
+    if (app.process().running() && IsWindow(list)) {
+        EXPECT_EQ(app.text("memo_set.value"), L"LOGON ") << "not the list's choice";
+    }
 }
 
 // ---------------------------------------------------------------- scrolling

@@ -409,7 +409,10 @@ RunResult Soak::run(const Case& c) {
             },
             c.param ? Ms(c.param + 1000) : endDeadline(c));
         qvsteps::keyEvent(WORD(c.key), true);
-        if (dropped && !c.param) {
+        if (dropped) {
+            // Held again at once, as Windows' repeat would: the program may
+            // have seen it up for that moment and then down mid-line, and
+            // the line may go or be refused for a key held.
             r.late = true;
             std::fprintf(stderr, "run %u: Wine let the held key go\n", c.run);
         }
@@ -499,7 +502,7 @@ RunResult Soak::run(const Case& c) {
         if (r.interrupted || r.late) expect = Expect::LetGoOfKeys;
         break;
     case Condition::KeyHeld:
-        if (c.param == 0) expect = Expect::LetGoOfKeys;
+        if (c.param == 0 || r.late) expect = Expect::LetGoOfKeys;
         break;
     case Condition::FocusInList: expect = Expect::ClickInputLine; break;
     case Condition::AnsiClient:
