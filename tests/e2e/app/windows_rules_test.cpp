@@ -181,15 +181,6 @@ TEST(IntegrityLevels, AClientAboveQuorvaneGetsNoKeysAndTheUserIsTold) {
 
 // ---- a held Enter, repeated -------------------------------------------------
 
-void sendKey(WORD vk, bool up) {
-    INPUT in{};
-    in.type = INPUT_KEYBOARD;
-    in.ki.wVk = vk;
-    in.ki.wScan = WORD(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    if (SendInput(1, &in, sizeof in) != 1) throw std::runtime_error("SendInput refused a key event");
-}
-
 // Enter held on a focused command button: Windows clicks the button on the
 // key-down and repeats the key (each repeat a WM_KEYDOWN with bit 30 set)
 // into whatever has the focus, after the delay and at the rate of the
@@ -220,7 +211,7 @@ TEST(HeldEnter, RepeatedAtTheKeyboardsRateTheLineIsTypedOnceAfterItIsLetGo) {
 
     // Held below the program's two seconds of patience: the delay and as
     // many repeats as fit in 1.5 s.
-    sendKey(VK_RETURN, false);
+    qvsteps::keyEvent(VK_RETURN, false);
     ASSERT_TRUE(waitFor([&] { return !isEnabled(s.app.form()); })) << "the key-down did not start the command";
     const auto down = std::chrono::steady_clock::now();
     int repeats = 0;
@@ -232,11 +223,11 @@ TEST(HeldEnter, RepeatedAtTheKeyboardsRateTheLineIsTypedOnceAfterItIsLetGo) {
     };
     waitFor(watch, firstRepeat);
     while (std::chrono::steady_clock::now() - down + interval < Ms(1500)) {
-        sendKey(VK_RETURN, false);
+        qvsteps::keyEvent(VK_RETURN, false);
         ++repeats;
         waitFor(watch, interval);
     }
-    sendKey(VK_RETURN, true);
+    qvsteps::keyEvent(VK_RETURN, true);
     EXPECT_FALSE(clientInFront) << "the client came to the front while Enter was held";
     EXPECT_FALSE(typedMeanwhile) << "something reached the client while Enter was held";
 
