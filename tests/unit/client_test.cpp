@@ -65,7 +65,8 @@ public:
     // An ANSI input line (an old client): a character outside its code page
     // arrives as '?', and its length is answered in bytes of a double-byte
     // code page (two for each character beyond ASCII), as WM_GETTEXTLENGTH
-    // may answer for such a window.
+    // may answer for such a window (its Remarks: with ANSI and Unicode mixed,
+    // the value may be larger than the text's length, but never smaller).
     bool ansi = false;
     std::function<bool(char16_t)> inCodePage = [](char16_t c) { return c < 0x80 || (c >= 0x0370 && c <= 0x03FF); };
     int ownModifierLooks = 0;  // looks at the keyboard a modifier of our own stroke still reads as down after it
@@ -573,7 +574,10 @@ std::size_t linesWithText(const FakePlatform& p) {
 }
 
 // Windows gives Enter to whichever window has the focus when the client
-// reads it: the line is taken only when it leaves the input line.
+// reads it (a key message goes to the window with the keyboard focus as the
+// thread takes it from its queue: "Keyboard Input Overview", keyboard focus
+// and activation), so the fake delivers a stroke to the focus of the moment
+// it is read: the line is taken only when it leaves the input line.
 TEST(Enter, ThatLandsElsewhereLeavesNothingSentAndTheInputLineEmpty) {
     struct Case {
         const char* name;
@@ -668,8 +672,10 @@ TEST(Enter, TheLineTakenLateOrFollowedByAFocusMoveIsDoneAndASilentClientUnconfir
 }
 
 // A modifier the user presses mid-line changes what the client makes of
-// our keys (SendInput leaves the keyboard's state as it is): typing stops
-// before the next stroke, and nothing is entered.
+// our keys: SendInput "does not reset the keyboard's current state", and
+// its Remarks ask the caller to check it with GetAsyncKeyState (the fake's
+// held keys, which also shift what it delivers). Typing stops before the
+// next stroke, and nothing is entered.
 TEST(ModifierMidLine, StopsTheTypingBeforeTheNextStrokeOrEnter) {
     for (const std::uint16_t vk : qv::kModifierKeys) {
         for (const std::size_t at : {std::size_t{9}, kLine.size()}) {
