@@ -52,7 +52,9 @@ private:
 // The client keeps the front for as long as this lives (Application::keepInFront).
 class KeptInFront {
 public:
-    KeptInFront(ui::Application& app, HWND client) : app_(app) { app_.keepInFront(client); }
+    KeptInFront(ui::Application& app, qv::ClientDriver& driver, qv::WindowId client) : app_(app) {
+        app_.keepInFront([&driver, client] { driver.handFrontBack(client); });
+    }
     ~KeptInFront() { app_.keepInFront(nullptr); }
     KeptInFront(const KeptInFront&) = delete;
     KeptInFront& operator=(const KeptInFront&) = delete;
@@ -132,7 +134,7 @@ std::u16string_view MainWindow::type(const qv::SecretText& line) {
     if (!driver_.waitUntilForeground(client)) return kMsgNotActivated;
     // Our taskbar button clicked while the line is typed hands the front
     // straight back to the client.
-    const KeptInFront kept(app(), qv::toHwnd(client));
+    const KeptInFront kept(app(), driver_, client);
     return messageFor(driver_.typeLine(client, line.view()));
 }
 

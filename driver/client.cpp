@@ -77,6 +77,18 @@ void ClientDriver::activate(WindowId window) {
     platform_.setForeground(window);
 }
 
+bool ClientDriver::handFrontBack(WindowId window) {
+    if (!platform_.setForeground(window)) return false;
+    const std::uint64_t deadline = platform_.tickMilliseconds() + kHandBackTimeoutMs;
+    for (;;) {
+        const ClientPlatform::Front front = platform_.front();
+        if (front.window == window && front.focus != 0) return true;
+        const std::uint64_t now = platform_.tickMilliseconds();
+        if (now >= deadline) return false;
+        platform_.answerSentMessages(static_cast<unsigned>(std::min<std::uint64_t>(deadline - now, 5)));
+    }
+}
+
 bool ClientDriver::waitUntilForeground(WindowId window) {
     const std::uint64_t deadline = platform_.tickMilliseconds() + kActivationTimeoutMs;
     for (;;) {

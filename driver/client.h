@@ -55,6 +55,8 @@ inline constexpr unsigned kMessageTimeoutMs = 500;
 // The keys the user still holds being let go, before the client is brought
 // to the front.
 inline constexpr unsigned kKeysUpTimeoutMs = 2000;
+// The client active again with its focus, after we handed the front back.
+inline constexpr unsigned kHandBackTimeoutMs = 250;
 
 // The keys that must be up before anything is typed (Windows values): Enter
 // and Space, which press a focused button on their way down and would be
@@ -93,8 +95,8 @@ public:
     // (SetForegroundWindow): only a process that holds the right may, which
     // ours does right after the user's click. The change of the foreground
     // queue is immediate; the window's thread activates it when it next
-    // reads its messages.
-    virtual void setForeground(WindowId window) = 0;
+    // reads its messages. False when Windows refused it.
+    virtual bool setForeground(WindowId window) = 0;
     virtual WindowId foregroundWindow() = 0;
     // The window that has the keyboard focus in the thread of `window`, when
     // it is a descendant of `window`; else 0 (a newly activated window may
@@ -143,6 +145,10 @@ public:
     virtual void processMessages() = 0;
     // Waits until a message arrives for us or the time is up.
     virtual void waitForMessages(unsigned milliseconds) = 0;
+    // Waits as long, answering meanwhile only the messages other threads
+    // send to our windows (they wait for the answer); nothing posted to us
+    // and no input is handled.
+    virtual void answerSentMessages(unsigned milliseconds) = 0;
     virtual std::uint64_t tickMilliseconds() = 0;
     virtual void beep() = 0;  // MessageBeep(0)
 };
@@ -191,6 +197,17 @@ public:
     // the keyboard focus in one of its windows, for at most
     // kActivationTimeoutMs; true when it is.
     bool waitUntilForeground(WindowId window);
+
+    // One of our windows was activated while a line is typed into the
+    // window (our taskbar button clicked: Windows activates our taskbar
+    // window, or the main form in its place), so our process is the
+    // foreground process and may give the front back. Gives it back
+    // (SetForegroundWindow) and waits, answering only messages sent to us,
+    // until the window's thread has it active with its focus, for at most
+    // kHandBackTimeoutMs; not at all when Windows refuses it. True when the
+    // window has the front back. Either way the keystroke checks decide:
+    // a front still away stops the line as for any front taken.
+    bool handFrontBack(WindowId window);
 
     // Types a command line into the client's input line and enters it, once
     // the client is in front (waitUntilForeground).

@@ -72,7 +72,7 @@ void Win32ClientPlatform::allowForeground(WindowId window) {
 // activate the window: it does not wait for a client that has stopped
 // answering. GetForegroundWindow may not show the change yet when it returns,
 // which is what waitUntilForeground is for.
-void Win32ClientPlatform::setForeground(WindowId window) { SetForegroundWindow(toHwnd(window)); }
+bool Win32ClientPlatform::setForeground(WindowId window) { return SetForegroundWindow(toHwnd(window)) != FALSE; }
 
 WindowId Win32ClientPlatform::foregroundWindow() { return toWindowId(GetForegroundWindow()); }
 
@@ -235,6 +235,15 @@ void Win32ClientPlatform::processMessages() {
 
 void Win32ClientPlatform::waitForMessages(unsigned milliseconds) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+}
+
+// PeekMessage answers the messages sent to this thread before it looks at
+// the queue; with PM_QS_SENDMESSAGE it looks at nothing else, and with
+// PM_NOREMOVE it takes nothing out.
+void Win32ClientPlatform::answerSentMessages(unsigned milliseconds) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_SENDMESSAGE);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
 }
 
 std::uint64_t Win32ClientPlatform::tickMilliseconds() { return GetTickCount64(); }

@@ -39,7 +39,7 @@ public:
     bool isIconic(WindowId window) override;
     void restore(WindowId window) override;
     void allowForeground(WindowId window) override;
-    void setForeground(WindowId window) override;
+    bool setForeground(WindowId window) override;
     WindowId foregroundWindow() override;
     WindowId focusedChild(WindowId window) override;
     Front front() override;
@@ -56,6 +56,7 @@ public:
     std::size_t send(const Stroke& events) override;
     void processMessages() override;
     void waitForMessages(unsigned milliseconds) override;
+    void answerSentMessages(unsigned milliseconds) override;
     std::uint64_t tickMilliseconds() override;
     void beep() override;
 

@@ -40,25 +40,6 @@ void flashTaskbarButton(HWND hwnd, DWORD flags) {
     FlashWindowEx(&info);
 }
 
-// Gives the foreground back to a window of another program, which our
-// activation has just taken it from: our process is in front now, so it
-// holds the right. The other window's thread activates it when it next reads
-// its messages; the keys it is being typed are checked against the front,
-// so this waits, a quarter of a second at most, until that thread has its
-// window active with the focus in it. Only that thread is waited for, and
-// no message of ours is handled meanwhile.
-void handFrontBack(HWND window) {
-    SetForegroundWindow(window);
-    const ULONGLONG deadline = GetTickCount64() + 250;
-    for (;;) {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        if (GetGUIThreadInfo(0, &info) && info.hwndActive == window && info.hwndFocus) return;
-        if (GetTickCount64() >= deadline) return;
-        Sleep(1);
-    }
-}
-
 bool weAreInFront() {
     DWORD pid = 0;
     const HWND front = GetForegroundWindow();
@@ -253,6 +234,17 @@ void Application::processMessages() {
 
 void Application::terminate() { PostQuitMessage(0); }
 
+bool Application::handFrontBack() {
+    if (!handBack_) return false;
+    // Handing back answers messages sent to us meanwhile, and one of them
+    // may be a further activation: the first hand-back covers it.
+    if (handingBack_) return true;
+    handingBack_ = true;
+    handBack_();
+    handingBack_ = false;
+    return true;
+}
+
 // A box's focused button takes Enter and Space on their way down, and a key
 // held past the repeat delay is repeated by Windows into whatever has the
 // focus, repeats included: a box opened while either is held (the Enter that
@@ -378,10 +370,7 @@ LRESULT CALLBACK Application::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
                 }
                 break;
             case WM_ACTIVATE:
-                if (LOWORD(wp) != WA_INACTIVE && app->keptInFront_ && IsWindow(app->keptInFront_)) {
-                    handFrontBack(app->keptInFront_);
-                    return 0;
-                }
+                if (LOWORD(wp) != WA_INACTIVE && app->handFrontBack()) return 0;
                 // Clicking the taskbar button activates us: pass it on.
                 if (LOWORD(wp) != WA_INACTIVE && !app->minimized_) PostMessageW(hwnd, kActivateMain, 0, 0);
                 return 0;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,9 +82,14 @@ public:
 
     // While a command types into another program's window, that window must
     // keep the front and the keyboard: an activation of ours meanwhile (our
-    // taskbar button clicked) hands the foreground straight back to it.
-    // nullptr: none.
-    void keepInFront(HWND window) { keptInFront_ = window; }
+    // taskbar button clicked, which Windows may carry out on this window or
+    // on the main form in its place) calls handBack, which gives the front
+    // straight back to it. An empty function: none.
+    void keepInFront(std::function<void()> handBack) { handBack_ = std::move(handBack); }
+    // Called as one of our windows is activated: true when the activation
+    // was handed back (keepInFront), and the window is to do nothing more
+    // with it.
+    bool handFrontBack();
 
 private:
     void letGoBeforeABox();
@@ -103,7 +109,8 @@ private:
     bool minimized_ = false;
     std::vector<HWND> hiddenOnMinimize_;
     HICON picture_ = nullptr;
-    HWND keptInFront_ = nullptr;
+    std::function<void()> handBack_;
+    bool handingBack_ = false;
 };
 
 // Between std::u16string and Windows' wide strings.

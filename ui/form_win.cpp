@@ -569,6 +569,8 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
         case WM_ACTIVATE:
+            // Activated while a command types elsewhere: the front goes back.
+            if (LOWORD(wp) != WA_INACTIVE && app_.handFrontBack()) return 0;
             if (LOWORD(wp) == WA_INACTIVE) {
                 const HWND focus = GetFocus();
                 if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;

@@ -83,7 +83,7 @@ public:
     bool isIconic(WindowId) override { return false; }
     void restore(WindowId) override {}
     void allowForeground(WindowId) override {}
-    void setForeground(WindowId) override {}
+    bool setForeground(WindowId) override { return true; }
     WindowId focusedChild(WindowId window) override { return window == kClient ? kInput : 0; }
     Front front() override {
         if (checks_++ == lossAt_) lost = true;
@@ -120,6 +120,7 @@ public:
     }
     void processMessages() override {}
     void waitForMessages(unsigned milliseconds) override { now_ += milliseconds; }
+    void answerSentMessages(unsigned milliseconds) override { now_ += milliseconds; }
     std::uint64_t tickMilliseconds() override { return now_; }
     void beep() override {}
 

@@ -37,7 +37,10 @@ constexpr WindowId kQuery = 0x1236;  // a second input line of the client's (a q
 // click); once our keys have gone to the client, it no longer does. A
 // request the client's own thread carries out (a restore it was asked for)
 // changes the foreground only if that thread is already the foreground
-// thread; otherwise Windows flashes the client's taskbar button.
+// thread; otherwise Windows flashes the client's taskbar button. A
+// SetForegroundWindow without the right, or while the foreground is locked
+// (LockSetForegroundWindow), is refused: it returns false and changes
+// nothing.
 class FakePlatform : public qv::ClientPlatform {
 public:
     const qv::KeyboardLayout* clientLayout = &us;
@@ -47,6 +50,7 @@ public:
     WindowId foreground = kOurs;    // the user has just clicked our window
     bool hadLastInput = true;       // our process received the last input event
     bool clientMayTakeFront = false;  // AllowSetForegroundWindow for the client's process
+    bool foregroundLocked = false;    // LockSetForegroundWindow(LSFW_LOCK) by some program
     std::optional<std::uint32_t> ourLevel = 0x2000;     // medium
     std::optional<std::uint32_t> clientLevel = 0x2000;
     std::vector<std::uint16_t> held;  // keys the user holds down
@@ -99,11 +103,13 @@ public:
         calls.push_back("allow");
         if (w == kClient) clientMayTakeFront = true;
     }
-    void setForeground(WindowId w) override {
+    bool setForeground(WindowId w) override {
         calls.push_back("setForeground");
-        if (activates && holdsTheRight()) foreground = w;
+        if (!holdsTheRight()) return false;
+        if (activates) foreground = w;
+        return true;
     }
-    bool holdsTheRight() const { return foreground == kOurs || hadLastInput; }
+    bool holdsTheRight() const { return !foregroundLocked && (foreground == kOurs || hadLastInput); }
     WindowId foregroundWindow() override { return foreground; }
     WindowId focusedChild(WindowId w) override { return w == kClient ? focus : 0; }
     Front front() override {
@@ -176,6 +182,7 @@ public:
         if (onPump) onPump(*this);
     }
     void waitForMessages(unsigned ms) override { now += ms; }
+    void answerSentMessages(unsigned ms) override { now += ms; }
     std::uint64_t tickMilliseconds() override { return now; }
     void beep() override { calls.push_back("beep"); }
 
@@ -533,6 +540,76 @@ TEST(Line, NotArrivingWholeEntersNothingAndLeavesTheInputLineEmpty) {
         EXPECT_EQ(p.charactersTo(kThief), u"") << c.name;  // nothing handed over while it was in front
         EXPECT_TRUE(p.keysLeftDown().empty()) << c.name;
     }
+}
+
+// Our taskbar button clicked mid-line: Windows activates our taskbar window
+// (or the main form in its place), which makes ours the foreground process,
+// and the activation hands the front straight back to the client. Windows
+// may refuse that (the foreground locked): then nothing is waited for, and
+// the next keystroke check finds the front away, so the line stops as for
+// any front taken, with nothing entered and the input line emptied.
+TEST(TaskbarButton, MidLineTheFrontGoesBackOrTheLineStopsAsFrontTaken) {
+    struct Case {
+        const char* name;
+        bool locked;
+        bool handedBack;
+        TypeResult result;
+    };
+    const Case cases[] = {
+        {"handed back", false, true, TypeResult::Done},
+        {"refused: the foreground is locked", true, false, TypeResult::FocusLost},
+    };
+    for (const Case& c : cases) {
+        Ready p;
+        qv::ClientDriver d(p);
+        std::optional<bool> handedBack;
+        std::uint64_t waited = 0;
+        p.onPump = [&](FakePlatform& self) {
+            if (handedBack || self.text[kInput].size() != 10) return;
+            // The user's click: the taskbar gives our window the front.
+            self.foreground = kOurs;
+            self.hadLastInput = false;
+            self.foregroundLocked = c.locked;
+            const std::uint64_t before = self.now;
+            handedBack = d.handFrontBack(kClient);
+            waited = self.now - before;
+        };
+        EXPECT_EQ(d.typeLine(kClient, kLine), c.result) << c.name;
+        p.readAll();
+        ASSERT_TRUE(handedBack.has_value()) << c.name;
+        EXPECT_EQ(*handedBack, c.handedBack) << c.name;
+        EXPECT_EQ(waited, 0u) << c.name << ": the client's thread has it at once, or it was refused";
+        if (c.handedBack) {
+            EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, std::u16string(kLine)}}))
+                << c.name;
+        } else {
+            EXPECT_TRUE(p.entered.empty()) << c.name;
+            EXPECT_EQ(p.text[kInput], u"") << c.name;
+            EXPECT_EQ(p.foreground, kOurs) << c.name;
+        }
+        EXPECT_EQ(p.charactersTo(kOurs), u"") << c.name;
+        EXPECT_TRUE(p.keysLeftDown().empty()) << c.name;
+    }
+
+    // The client's thread takes a while to make its window active again:
+    // waited for, answering what is sent to us, a quarter of a second at most.
+    Ready p;
+    p.activates = false;  // the foreground queue moves; the activation shows later
+    p.foreground = kOurs;
+    qv::ClientDriver d(p);
+    std::uint64_t comesBackAt = 100;
+    p.onFront = [&](FakePlatform& self) {
+        if (self.now >= comesBackAt) self.foreground = kClient;
+    };
+    EXPECT_TRUE(d.handFrontBack(kClient));
+    EXPECT_GE(p.now, 100u);
+    EXPECT_LT(p.now, 110u);
+    comesBackAt = UINT64_MAX;
+    p.foreground = kOurs;
+    p.now = 0;
+    EXPECT_FALSE(d.handFrontBack(kClient));
+    EXPECT_GE(p.now, qv::kHandBackTimeoutMs);
+    EXPECT_LE(p.now, qv::kHandBackTimeoutMs + 5);
 }
 
 // Enter's key-down went in and only its key-up was refused: the line was

@@ -69,7 +69,7 @@ public:
     bool isIconic(qv::WindowId) override { return false; }
     void restore(qv::WindowId) override {}
     void allowForeground(qv::WindowId) override {}
-    void setForeground(qv::WindowId) override {}
+    bool setForeground(qv::WindowId) override { return true; }
     qv::WindowId foregroundWindow() override { return 1; }
     qv::WindowId focusedChild(qv::WindowId) override { return 2; }
     Front front() override { return {1, 2}; }
@@ -94,6 +94,7 @@ public:
     }
     void processMessages() override {}
     void waitForMessages(unsigned ms) override { now_ += ms; }
+    void answerSentMessages(unsigned ms) override { now_ += ms; }
     std::uint64_t tickMilliseconds() override { return now_; }
     void beep() override {}
 
