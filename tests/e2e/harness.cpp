@@ -576,8 +576,70 @@ void clickAt(int x, int y)
     send(ev, "a click");
 }
 
+namespace {
+
+// Which way a child must scroll to come wholly into view along one axis:
+// -1 towards the start, 1 towards the end, 0 not at all. A child longer than
+// the view is in view once its start is.
+int scrollDirection(LONG childStart, LONG childEnd, LONG viewStart, LONG viewEnd)
+{
+    if (childStart < viewStart) return -1;
+    if (childEnd - childStart > viewEnd - viewStart) return childStart >= viewEnd ? 1 : 0;
+    return childEnd > viewEnd ? 1 : 0;
+}
+
+}  // namespace
+
+void scrollIntoView(HWND w)
+{
+    const HWND parent = GetAncestor(w, GA_PARENT);
+    if (!parent || parent == GetDesktopWindow()) return;
+    const auto deadline = std::chrono::steady_clock::now() + kDefaultTimeout;
+    int lastDown = 0, lastRight = 0;
+    for (;;) {
+        RECT view = clientRect(parent);
+        MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&view), 2);
+        const RECT r = windowRect(w);
+        const int down = scrollDirection(r.top, r.bottom, view.top, view.bottom);
+        const int right = down ? 0 : scrollDirection(r.left, r.right, view.left, view.right);
+        // A line further one way would push it out the other: as far in
+        // view as the arrows bring it.
+        if ((!down && !right) || (down && down == -lastDown) || (right && right == -lastRight)) return;
+        lastDown = down;
+        lastRight = right;
+        const LONG_PTR style = GetWindowLongPtrW(parent, GWL_STYLE);
+        const std::string which = narrow(className(w)) + " at " + std::to_string(r.left) + "," +
+                                  std::to_string(r.top) + " outside its window's view " + std::to_string(view.left) +
+                                  "," + std::to_string(view.top) + "-" + std::to_string(view.right) + "," +
+                                  std::to_string(view.bottom);
+        if (!(style & (down ? WS_VSCROLL : WS_HSCROLL)))
+            fail("a " + which + " has no scroll bar to bring it into view");
+        if (std::chrono::steady_clock::now() > deadline) fail("a " + which + " did not scroll into view in time");
+        // The vertical bar runs down the right of the client area, the
+        // horizontal one along its bottom; each has an arrow at either end.
+        POINT arrow{};
+        if (down) {
+            const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYVSCROLL);
+            arrow = {view.right + cx / 2, down < 0 ? view.top + cy / 2 : view.bottom - cy / 2};
+        } else {
+            const int cx = GetSystemMetrics(SM_CXHSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+            arrow = {right < 0 ? view.left + cx / 2 : view.right - cx / 2, view.bottom + cy / 2};
+        }
+        HWND hit = nullptr;
+        if (!waitFor([&] { return (hit = WindowFromPoint(arrow)) == parent; }, Ms(5000)))
+            fail("the scroll bar arrow for a " + which + " is covered by a " + narrow(className(hit)));
+        clickAt(arrow.x, arrow.y);
+        if (!waitFor([&] {
+                const RECT now = windowRect(w);
+                return now.left != r.left || now.top != r.top;
+            }, Ms(5000)))
+            fail("a click on the scroll bar arrow did not move a " + which);
+    }
+}
+
 void clickCenter(HWND w)
 {
+    scrollIntoView(w);
     POINT c = centerOf(w);
     mouseMoveTo(c.x, c.y);
     // The click must land on this window: wait until it is the window under
@@ -600,6 +662,7 @@ void clickAllAtOnce(const std::vector<HWND>& windows)
 {
     const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
     std::vector<INPUT> ev;
+    for (HWND target : windows) scrollIntoView(target);
     for (HWND target : windows) {
         const POINT c = centerOf(target);
         HWND hit = nullptr;

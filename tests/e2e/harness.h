@@ -144,12 +144,22 @@ enum Mods : unsigned { kNoMods = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
 // screen); waits until the cursor is there.
 void mouseMoveTo(int x, int y);
 void clickAt(int x, int y);  // left button
-// Moves to the middle of the window, waits until the window is the one under
-// the cursor, and clicks it.
+// Brings a child window wholly into its parent's client area as a user
+// does, where the parent scrolls (a window whose controls grow with the
+// screen's density while it keeps its size): clicks on the arrows of the
+// parent's scroll bars, one line a click, each click waited out until the
+// window has moved. A window already in view is left as it is. Throws when
+// it cannot be brought into view (no scroll bar that way, or the arrows move
+// nothing). Where the child is larger than the client area, its top and left
+// edges are shown.
+void scrollIntoView(HWND w);
+// Scrolls the window into view (scrollIntoView), moves to its middle, waits
+// until the window is the one under the cursor, and clicks it.
 void clickCenter(HWND w);
 // Clicks the middle of each window in turn, all in one SendInput batch, as
 // fast as a user's double-click or faster: the program sees the clicks only
-// once all of them are queued. Each window must be under its point first.
+// once all of them are queued. Each window is scrolled into view and must be
+// under its point first.
 void clickAllAtOnce(const std::vector<HWND>& windows);
 // Each UTF-16 unit as a KEYEVENTF_UNICODE key down and up: any character,
 // surrogate pairs, tabs and line breaks included, whatever the layout.

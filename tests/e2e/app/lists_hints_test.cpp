@@ -174,16 +174,23 @@ TEST(HintBar, EachButtonTheIconAndTheBackground) {
         SCOPED_TRACE(row.caption);
         const HWND button = app.control(row.button);
         EXPECT_EQ(windowText(button), qvwin::expected(row.caption));
+        scrollIntoView(button);
         const POINT c = centerOf(button);
         mouseMoveTo(c.x, c.y);
         EXPECT_TRUE(qvwin::waitHint(app, qvwin::expected(row.hint))) << narrow(qvwin::hintBarText(app));
     }
 
+    scrollIntoView(app.control(fixture::kIcon));
     const POINT icon = centerOf(app.control(fixture::kIcon));
     mouseMoveTo(icon.x, icon.y);
     EXPECT_TRUE(qvwin::waitHint(app, qvwin::expected(fixture::kIconHint))) << narrow(qvwin::hintBarText(app));
 
-    qvwin::moveToClient(app.form(), 600, 100);  // bare window
+    // Bare window: left of memo_set.value's right edge, between the memo
+    // fields above and below it, brought into view with that field.
+    scrollIntoView(app.control("memo_set.value"));
+    const POINT bare = qvwin::designPoint(app, 600, 100);
+    ASSERT_EQ(WindowFromPoint(bare), app.form()) << qvwin::describeAt(bare);
+    mouseMoveTo(bare.x, bare.y);
     EXPECT_TRUE(qvwin::waitHint(app, qvwin::expected(fixture::kBackgroundHint))) << narrow(qvwin::hintBarText(app));
 }
 
@@ -204,7 +211,12 @@ TEST(HintBar, StaysOverFieldsListsLabelsAndTheBar) {
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.control);
         qvwin::mouseBarrier(app, "access_list");
-        const RECT r = windowRect(app.control(s.control));
+        // Scrolled into view by the scroll bars' arrows, which leave the hint
+        // as it is; the spot lies in the part of the control in view.
+        scrollIntoView(app.control(s.control));
+        RECT r = windowRect(app.control(s.control)), view = clientRect(app.form());
+        MapWindowPoints(app.form(), nullptr, reinterpret_cast<POINT*>(&view), 2);
+        IntersectRect(&r, &r, &view);
         const int x = r.left + int((r.right - r.left) * s.fx), y = r.top + int((r.bottom - r.top) * s.fy);
         mouseMoveTo(x, y);
         const HWND under = WindowFromPoint(POINT{x, y});
@@ -239,7 +251,7 @@ TEST(HintBar, TheStripBetweenRegisterAndItsFieldBlanksIt) {
         SCOPED_TRACE(x);
         qvwin::mouseBarrier(app, "register");
         const POINT from = centerOf(app.control("register"));
-        const POINT strip = qvwin::screenPoint(app.form(), x, 44);
+        const POINT strip = qvwin::designPoint(app, x, 44);
         qvwin::glideTo(strip.x, from.y);
         ASSERT_EQ(WindowFromPoint(strip), app.form());
         EXPECT_TRUE(qvwin::waitHint(app, qvwin::expected(fixture::kBackgroundHint))) << narrow(qvwin::hintBarText(app));

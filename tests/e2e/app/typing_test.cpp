@@ -238,6 +238,7 @@ TEST(FocusStolen, TypingStopsAndTheOtherWindowGetsAtMostTheStrokeInFlight) {
 TEST(SecondClick, DuringTypingNeverStartsASecondLine) {
     TypingSend send;
     const HWND other = send.s.app.control("access_list");
+    scrollIntoView(other);
     const POINT at = centerOf(other);
     ASSERT_EQ(WindowFromPoint(at), other) << "the button is covered";
     ASSERT_TRUE(send.clickAndCatchMidText());

@@ -24,24 +24,7 @@ RECT toRect(const ui::Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; 
 
 using qvwin::screenDpi;
 
-// The text height of the window font on this screen, measured here as the
-// program measures it: the height of "0" in MS Sans Serif at the height the
-// density asks for.
-int windowFontTextHeight() {
-    LOGFONTW lf{};
-    lf.lfHeight = ui::fontHeightForDpi(app::kMainWindow.font.height, screenDpi());
-    lf.lfCharSet = DEFAULT_CHARSET;
-    wcscpy(lf.lfFaceName, L"MS Sans Serif");
-    HFONT font = CreateFontIndirectW(&lf);
-    HDC dc = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, L"0", 1, &size);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    DeleteObject(font);
-    return size.cy;
-}
+using qvwin::windowFontTextHeight;
 
 class Dpi120 : public testing::Test {
 protected:

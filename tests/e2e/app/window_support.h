@@ -20,6 +20,7 @@
 
 #include "harness.h"
 #include "app/main_window.h"
+#include "ui/scaling.h"
 #include "quorvane_app.h"
 #include "tests/fixtures/user_visible.h"
 
@@ -77,6 +78,7 @@ inline void glideTo(int x, int y) {
 // Clicks into a field; for a combo box into its edit part, clear of the
 // arrow button.
 inline void clickEditPart(HWND field) {
+    e2e::scrollIntoView(field);
     const RECT r = e2e::windowRect(field);
     e2e::clickAt(r.left + (r.right - r.left) / 3, r.top + 10);
 }
@@ -95,6 +97,7 @@ inline bool waitHint(const qve2e::QuorvaneApp& app, const std::wstring& text, e2
 // cursor was there already.
 inline void mouseBarrier(const qve2e::QuorvaneApp& app, std::string_view button = "memo_list") {
     const HWND h = app.control(button);
+    e2e::scrollIntoView(h);
     const POINT c = e2e::centerOf(h);
     if (!e2e::waitFor([&] { return WindowFromPoint(c) == h; }))
         throw std::runtime_error(std::string(button) + " is not under its middle (under it: " + describeAt(c) + ")");
@@ -158,11 +161,44 @@ inline int screenDpi() {
                          << (dpi) << "-dpi layout (the test command runs it at " << (dpi) << " dpi)";     \
     } while (0)
 
+// The text height of the main window's font on this screen, measured here as
+// the program measures it: the height of "0" in the window font at the
+// height the density asks for. The layout of the description scales by it.
+inline int windowFontTextHeight() {
+    LOGFONTW lf{};
+    lf.lfHeight = ui::fontHeightForDpi(app::kMainWindow.font.height, screenDpi());
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(lf.lfFaceName, L"MS Sans Serif");
+    HFONT font = CreateFontIndirectW(&lf);
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, L"0", 1, &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return size.cy;
+}
+
+// A length or coordinate of the main window's description at this screen's
+// density.
+inline int scaled(int design) {
+    static const int textHeight = windowFontTextHeight();
+    return ui::mulDiv(design, textHeight, app::kMainWindow.designTextHeight);
+}
+
 // The horizontal and vertical scroll position of the main window, read from
-// where register (designed at 0, 32) lies now. Valid at 96 dpi.
+// where register (designed at 0, 32) lies now, at this screen's density.
 inline POINT scrollOffset(const qve2e::QuorvaneApp& app) {
     const RECT r = e2e::rectInParent(app.control("register"));
-    return POINT{0 - r.left, 32 - r.top};
+    return POINT{scaled(0) - r.left, scaled(32) - r.top};
+}
+
+// A point of the main window's description, in screen coordinates where it
+// lies now: scaled to this screen's density, less the scroll position.
+inline POINT designPoint(const qve2e::QuorvaneApp& app, int x, int y) {
+    const POINT at = scrollOffset(app);
+    return screenPoint(app.form(), scaled(x) - at.x, scaled(y) - at.y);
 }
 
 // The visible top-level window of a class in a process, or nullptr.

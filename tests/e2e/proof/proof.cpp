@@ -13,6 +13,9 @@
 //   qv-proof end <results>                     appends "N passed, N failed, N skipped";
 //                                              exit 0 only when nothing failed
 //   qv-proof pause                             waits for a key when started from Explorer
+//   qv-proof ready <file>                      creates the file (empty): run-tests.cmd's proof
+//                                              that this exe starts and may write in the folder;
+//                                              exit 75 when it started but may not write
 //
 // Everything it writes is UTF-8 with CRLF line ends; the console gets the
 // same texts through WriteConsoleW.
@@ -334,9 +337,21 @@ int pause() {
     return 0;
 }
 
+// Proof for run-tests.cmd, before anything runs, that this exe starts here
+// and may write in the folder: creates the file. A folder that Windows keeps
+// programs from writing in (Controlled folder access) refuses the file; 75
+// tells run-tests.cmd that it started and was refused, from any status
+// Windows gives a program it did not let start.
+int ready(const std::wstring& path) {
+    const HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 75;
+    CloseHandle(f);
+    return 0;
+}
+
 int usage() {
     say("usage: qv-proof intro <suites> <minutes> | check <file> <sha256> | begin <results> <version> |\n"
-        "       run <results> <suite.exe> [minutes] | end <results> | pause\n");
+        "       run <results> <suite.exe> [minutes] | end <results> | pause | ready <file>\n");
     return 2;
 }
 
@@ -351,5 +366,6 @@ int wmain(int argc, wchar_t** argv) {
     if (what == L"run" && (argc == 4 || argc == 5)) return run(argv[2], argv[3], argc == 5 ? _wtoi(argv[4]) : 20);
     if (what == L"end" && argc == 3) return end(argv[2]);
     if (what == L"pause" && argc == 2) return pause();
+    if (what == L"ready" && argc == 3) return ready(argv[2]);
     return usage();
 }
