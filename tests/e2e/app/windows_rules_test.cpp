@@ -51,11 +51,16 @@ DWORD foregroundLockMs() {
 
 // Another program the user works in: a second stand-in of another class,
 // made the foreground process by a click into it, as a user's click would.
+// The click is on a bare spot of its window (activate), where nothing takes
+// the mouse capture: a click on its input line would, from the moment the
+// input line reads the press until it reads the release, and the program
+// comes to the front before that, while the press is being read. A click
+// on Quorvane that came in that moment would go to the input line that
+// holds the capture, and start nothing.
 struct OtherProgram {
     StandInClient window{{.position = POINT{560, 20}, .className = L"QvOtherProgram"}};
     void clickIntoIt() {
-        clickCenter(window.input());
-        if (!waitFor([&] { return processOf(foregroundWindow()) == window.pid(); }))
+        if (!activate(window.hwnd()))
             throw std::runtime_error("the other program did not take the front after a click into it");
     }
 };
