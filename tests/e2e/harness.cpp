@@ -834,11 +834,22 @@ bool activate(HWND w, Ms timeout)
         if (!clickTaskbarButton(w)) return false;
     } else {
         waitForWindow(w, "activate");
+        // A spot of w under the cursor that a click reaches. Windows may
+        // still move over w meanwhile (under Wine a window shown a moment
+        // ago can be raised once more a little later): then another spot
+        // is taken, until there is one.
         std::optional<POINT> at;
-        if (!waitFor([&] { return (at = bareSpot(w)).has_value(); }, Ms(5000)))
-            fail("no spot of the " + narrow(className(w)) + " to click is free of controls and other windows");
-        mouseMoveTo(at->x, at->y);
-        waitClickReaches(w, *at);
+        std::string why = "no spot of the " + narrow(className(w)) + " is free of controls and other windows";
+        const bool ready = waitFor([&] {
+            const std::optional<POINT> spot = bareSpot(w);
+            if (!spot) return false;
+            if (!at || at->x != spot->x || at->y != spot->y) {
+                at = spot;
+                mouseMoveTo(at->x, at->y);
+            }
+            return clickReaches(w, *at, why);
+        });
+        if (!ready) fail(why);
         std::vector<INPUT> ev;
         pressAndRelease(ev, at->x, at->y);
         send(ev, "a click to bring a window forward");

@@ -172,15 +172,19 @@ TEST(IntegrityLevels, AClientAboveQuorvaneGetsNoKeysAndTheUserIsTold) {
         rule("integrity levels (" + levels + "): nothing typed, and the user told to start Quorvane as "
              "administrator too; " + systemName());
     } else {
+        // Only Wine runs every process at one level; on Windows a program
+        // started with the low token runs below the client, or the rule
+        // was not shown at all.
+        if (!underWine())
+            GTEST_SKIP() << levels << ": " << systemName()
+                         << " did not start Quorvane a level below the client, so the rule was not shown";
         // One level for all: the line goes through as for any client.
         const auto lines = mirc.waitLines(1);
         ASSERT_EQ(lines.size(), 1u) << levels;
         EXPECT_EQ(lines[0].text, L"/nickserv id Level11");
         EXPECT_EQ(app.waitExit(), 0u);
         rule("integrity levels (" + levels + "): " + systemName() +
-             (underWine() ? " runs every process at one level, so the rule is not enforced here and the line went "
-                            "through"
-                          : " started Quorvane at no lower level; the rule was not shown"));
+             " runs every process at one level, so the rule is not enforced here and the line went through");
     }
 }
 
