@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -568,9 +569,66 @@ void pressAndRelease(std::vector<INPUT>& ev, int x, int y)
 
 }  // namespace
 
+namespace {
+
+// The window that holds the mouse capture in the foreground thread, if any.
+// While one does (a button or an edit between a press and the release it
+// has not read yet), Windows gives it every mouse event, wherever the
+// cursor is: a click that comes right after a click elsewhere, before the
+// window that took the first has read its release, goes to that window.
+// The capture is taken only once the control reads the press, and its
+// window comes to the front before that, as the press is being read: so a
+// step that brings a window forward clicks a bare spot of it (activate),
+// which takes no capture, never a control.
+HWND mouseCapture()
+{
+    GUITHREADINFO g{};
+    g.cbSize = sizeof g;
+    return GetGUIThreadInfo(0, &g) ? g.hwndCapture : nullptr;
+}
+
+// Whether a click at the point would reach w (or a child of w, such as a
+// combo box's edit): w is the window under it, its top-level window takes
+// input, and no other window holds the mouse capture. `why` says what is
+// not so.
+bool clickReaches(HWND w, POINT at, std::string& why)
+{
+    const HWND hit = WindowFromPoint(at);
+    if (hit != w && !(hit && IsChild(w, hit))) {
+        why = "a " + narrow(className(w)) + " to click is not under the cursor; a " + narrow(className(hit)) + " is" +
+              (isEnabled(w) ? "" : " (the window is disabled)");
+        return false;
+    }
+    const HWND top = GetAncestor(w, GA_ROOT);
+    if (!IsWindowEnabled(top)) {
+        why = "the window of the " + narrow(className(w)) + " to click takes no input (a " +
+              narrow(className(top)) + ", disabled)";
+        return false;
+    }
+    const HWND capture = mouseCapture();
+    if (capture && capture != w && !IsChild(w, capture)) {
+        why = "a " + narrow(className(capture)) + " still holds the mouse capture, so it would take a click on the " +
+              narrow(className(w));
+        return false;
+    }
+    return true;
+}
+
+// Waits until a click at the point reaches w; fails the test saying why not.
+void waitClickReaches(HWND w, POINT at)
+{
+    std::string why;
+    if (!waitFor([&] { return clickReaches(w, at, why); })) fail(why);
+}
+
+}  // namespace
+
 void clickAt(int x, int y)
 {
     mouseMoveTo(x, y);
+    // A window that still holds the capture from a click before would take it.
+    if (!waitFor([] { return mouseCapture() == nullptr; }))
+        fail("a " + narrow(className(mouseCapture())) + " still holds the mouse capture");
     std::vector<INPUT> ev;
     pressAndRelease(ev, x, y);
     send(ev, "a click");
@@ -642,17 +700,7 @@ void clickCenter(HWND w)
     scrollIntoView(w);
     POINT c = centerOf(w);
     mouseMoveTo(c.x, c.y);
-    // The click must land on this window: wait until it is the window under
-    // the cursor (it, or a child of it such as a combo box's edit), that is,
-    // shown, enabled and covered by nothing.
-    HWND hit = nullptr;
-    auto under = [&] {
-        hit = WindowFromPoint(c);
-        return hit == w || (hit && IsChild(w, hit));
-    };
-    if (!waitFor(under))
-        fail("a " + narrow(className(w)) + " to click is not under the cursor; a " + narrow(className(hit)) +
-             " is" + (isEnabled(w) ? "" : " (the window is disabled)"));
+    waitClickReaches(w, c);
     std::vector<INPUT> ev;
     pressAndRelease(ev, c.x, c.y);
     send(ev, "a click");
@@ -668,6 +716,8 @@ void clickAllAtOnce(const std::vector<HWND>& windows)
         HWND hit = nullptr;
         if (!waitFor([&] { return (hit = WindowFromPoint(c)) == target; }))
             fail("a " + narrow(className(target)) + " to click is covered by a " + narrow(className(hit)));
+        if (!waitFor([] { return mouseCapture() == nullptr; }))
+            fail("a " + narrow(className(mouseCapture())) + " still holds the mouse capture");
         ev.push_back(mouseEvent(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, normalise(c.x, w), normalise(c.y, h)));
         pressAndRelease(ev, c.x, c.y);
     }
@@ -736,32 +786,144 @@ void setClipboard(const std::wstring& text)
     if (!ok) fail("cannot put the text on the clipboard");
 }
 
+namespace {
+
+// A point of w's client area, in screen coordinates, where a click reaches
+// w itself, with no control under it (labels let clicks through to the
+// window behind them). Nothing when every such point is covered.
+std::optional<POINT> bareSpot(HWND w)
+{
+    const RECT rc = clientRect(w);
+    const int width = rc.right, height = rc.bottom;
+    if (width <= 0 || height <= 0) return std::nullopt;
+    // A coarse grid is enough: between controls there is always a gap of a
+    // few pixels, and margins along the edges.
+    const int stepX = std::max(2, width / 64), stepY = std::max(2, height / 64);
+    for (int y = 1; y < height - 1; y += stepY) {
+        for (int x = 1; x < width - 1; x += stepX) {
+            POINT p{x, y};
+            if (ChildWindowFromPointEx(w, p, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT) != w) continue;
+            ClientToScreen(w, &p);
+            if (WindowFromPoint(p) == w) return p;
+        }
+    }
+    return std::nullopt;
+}
+
+// The test's stand-in for the taskbar: a small window of the test process,
+// which takes no activation of its own (as the taskbar's buttons take none
+// from the window they bring forward). A press on it brings `target`
+// forward from the test's own thread, as the shell does with the window of
+// the button clicked.
+struct TaskbarStandIn {
+    HWND window = nullptr;
+    HWND target = nullptr;
+    bool pressed = false;
+    bool honoured = false;
+
+    static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        auto* self = reinterpret_cast<TaskbarStandIn*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+        switch (msg) {
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        case WM_LBUTTONDOWN:
+            if (self && self->target && !self->pressed) {
+                self->pressed = true;
+                // At once, while the press is the last input Windows knows of.
+                self->honoured = SetForegroundWindow(self->target) != FALSE;
+                if (self->honoured && IsIconic(self->target)) ShowWindowAsync(self->target, SW_RESTORE);
+            }
+            return 0;
+        default:
+            return DefWindowProcW(h, msg, wp, lp);
+        }
+    }
+};
+
+}  // namespace
+
+void refusedForeground(const std::string& what)
+{
+    std::printf("[ RULE     ] SetForegroundWindow refused: %s; %s\n", what.c_str(), systemName().c_str());
+    std::fflush(stdout);
+}
+
+bool clickTaskbarButton(HWND w)
+{
+    static const ATOM cls = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = TaskbarStandIn::proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = HBRUSH(COLOR_BTNSHADOW + 1);
+        wc.lpszClassName = L"QvTestTaskbar";
+        return RegisterClassW(&wc);
+    }();
+    if (!cls) fail("cannot register the taskbar stand-in's window class");
+    TaskbarStandIn bar;
+    bar.target = w;
+    // Bottom left, where a taskbar button would be, out of the way of the
+    // windows the tests place.
+    const int size = 24, screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    bar.window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"QvTestTaskbar", L"", WS_POPUP,
+                                 0, screenHeight - size, size, size, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                 nullptr);
+    if (!bar.window) fail("cannot create the taskbar stand-in");
+    SetWindowLongPtrW(bar.window, GWLP_USERDATA, LONG_PTR(&bar));
+    ShowWindow(bar.window, SW_SHOWNOACTIVATE);
+    struct Destroy {
+        HWND h;
+        ~Destroy() { DestroyWindow(h); }
+    } destroy{bar.window};
+    clickCenter(bar.window);
+    if (!waitFor([&] { return bar.pressed; })) fail("the taskbar stand-in did not get the click");
+    if (!bar.honoured) refusedForeground("the taskbar's click on the button of a " + narrow(className(w)));
+    return bar.honoured;
+}
+
 bool activate(HWND w, Ms timeout)
 {
-    // Under Wine SetForegroundWindow returns before the target's thread has
-    // handled its activation: GetForegroundWindow already names the window
-    // while its focus is still unset, and keys sent then are lost. So wait
-    // for the focus too.
+    // GetForegroundWindow can name the window while its thread has not yet
+    // handled its activation (its focus still unset), and keys sent then
+    // are lost. So wait for the focus too.
     auto settled = [&] {
         if (GetForegroundWindow() != w) return false;
         ThreadFocus f = threadFocus(w);
         return f.active == w && f.focus && (f.focus == w || IsChild(w, f.focus));
     };
-    // Retry now and then: activation events still pending for a window this
-    // process has just shown can take the foreground back (to the desktop)
-    // once they are handled.
-    auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
-        SetForegroundWindow(w);
-        // Under Wine a window that is already its thread's active window is
-        // made the foreground window without being raised: raise it too, as
-        // a click on its caption would.
-        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        auto left = std::chrono::duration_cast<Ms>(deadline - Clock::now());
-        if (waitFor(settled, std::clamp(left, Ms(0), Ms(250)))) return true;
-        if (Clock::now() >= deadline) return false;
+    if (settled()) return true;
+    if (IsIconic(w)) {
+        if (!clickTaskbarButton(w)) return false;
+    } else {
+        waitForWindow(w, "activate");
+        // A spot of w under the cursor that a click reaches. Windows may
+        // still move over w meanwhile (under Wine a window shown a moment
+        // ago can be raised once more a little later): then another spot
+        // is taken, until there is one.
+        std::optional<POINT> at;
+        std::string why = "no spot of the " + narrow(className(w)) + " is free of controls and other windows";
+        const bool ready = waitFor([&] {
+            const std::optional<POINT> spot = bareSpot(w);
+            if (!spot) return false;
+            if (!at || at->x != spot->x || at->y != spot->y) {
+                at = spot;
+                mouseMoveTo(at->x, at->y);
+            }
+            return clickReaches(w, *at, why);
+        });
+        if (!ready) fail(why);
+        std::vector<INPUT> ev;
+        pressAndRelease(ev, at->x, at->y);
+        send(ev, "a click to bring a window forward");
     }
+    if (!waitFor(settled, timeout)) return false;
+    // Windows raises a window activated by a click to the top of the Z
+    // order; Wine without a window manager does not when the window is
+    // already its thread's active window. Raise it as Windows would (the Z
+    // order is no foreground right; this activates nothing).
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return true;
 }
 
 // ---- the stand-in IRC client -------------------------------------------------

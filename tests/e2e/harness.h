@@ -154,7 +154,9 @@ void clickAt(int x, int y);  // left button
 // edges are shown.
 void scrollIntoView(HWND w);
 // Scrolls the window into view (scrollIntoView), moves to its middle, waits
-// until the window is the one under the cursor, and clicks it.
+// until the click can land there (the window is the one under the cursor, its
+// top-level window takes input, and no window holds the mouse capture, which
+// would take the click wherever the cursor is), and clicks it.
 void clickCenter(HWND w);
 // Clicks the middle of each window in turn, all in one SendInput batch, as
 // fast as a user's double-click or faster: the program sees the clicks only
@@ -176,11 +178,28 @@ void tapKey(WORD vk, int times);
 // Puts the text on the clipboard (CF_UNICODETEXT). Throws if it cannot.
 void setClipboard(const std::wstring& text);
 
-// Makes w the foreground window (a minimized one is restored first, then
-// SetForegroundWindow, and the window is raised to the top) and waits until GetForegroundWindow reports it and
-// its thread has put the focus inside it, so keys sent next reach it.
-// Returns whether that happened in time.
+// Makes w the foreground window as a user does, with a real click, and waits
+// until GetForegroundWindow reports it and its thread has put the focus
+// inside it, so keys sent next reach it. The click lands on a point of w
+// itself that no control covers (a bare spot of its client area); a
+// minimized window is brought back through its taskbar button
+// (clickTaskbarButton). A window already in front with its focus is left
+// alone. Returns whether that happened in time.
 bool activate(HWND w, Ms timeout = kDefaultTimeout);
+
+// The click on a window's taskbar button, as the shell carries it out: a
+// small window of the test takes a real click, so the test process has
+// received the last input, and from that click it brings w to the front
+// with SetForegroundWindow (restoring w first when it is minimized), as
+// the taskbar does. That is the one SetForegroundWindow a test makes, and
+// Windows honours it only under that condition: returns whether it did.
+// A refusal is written to the output (refusedForeground).
+bool clickTaskbarButton(HWND w);
+
+// Writes a line "[ RULE     ] SetForegroundWindow refused: <what>" to the
+// output (and so into the test download's results.txt) for a
+// SetForegroundWindow that Windows refused.
+void refusedForeground(const std::string& what);
 
 // ---- the stand-in IRC client -------------------------------------------------
 

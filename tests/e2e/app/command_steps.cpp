@@ -63,8 +63,10 @@ namespace {
 
 constexpr wchar_t kThiefClass[] = L"QuorvaneTestThief";
 
+// Set once a thief's window has been active (GWLP_USERDATA).
 LRESULT CALLBACK thiefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_ACTIVATE && LOWORD(wp) != WA_INACTIVE) {
+        SetWindowLongPtrW(h, GWLP_USERDATA, 1);
         if (HWND edit = GetDlgItem(h, 1)) SetFocus(edit);
         return 0;
     }
@@ -103,8 +105,13 @@ std::wstring Thief::text() const {
 }
 
 void Thief::grab() const {
-    SetForegroundWindow(frame_);
-    SetFocus(edit_);
+    // A click into its edit, as the user's: Windows lets a window the user
+    // clicks come forward whoever holds the front. The click is read on
+    // this thread, so wait (pumping) until it has made the window active.
+    SetWindowLongPtrW(frame_, GWLP_USERDATA, 0);
+    e2e::clickCenter(edit_);
+    if (!e2e::waitFor([&] { return GetWindowLongPtrW(frame_, GWLP_USERDATA) != 0; }))
+        throw std::runtime_error("the thief's window did not become active after a click into it");
 }
 
 CapsLockOn::~CapsLockOn() {

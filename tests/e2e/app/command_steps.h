@@ -37,7 +37,9 @@ bool closeWithEnter(const MessageBoxView& box);
 // e2e::waitFor pumps its messages, so whatever keys reach it land in the edit.
 class Thief {
 public:
-    explicit Thief(POINT at = {600, 420});
+    // Its place: where no other window of the tests covers its edit, which
+    // grab() clicks (left of and below Quorvane's buttons).
+    explicit Thief(POINT at = {20, 600});
     ~Thief();
     Thief(const Thief&) = delete;
     Thief& operator=(const Thief&) = delete;
@@ -46,8 +48,8 @@ public:
     HWND edit() const { return edit_; }
     // The edit's text once every key already queued for it has been read.
     std::wstring text() const;
-    // Takes the foreground and puts the focus in the edit, as a window the
-    // user clicks into would.
+    // Takes the foreground with a click into the edit, as the user's (the
+    // edit has the focus then), and returns once the window has been active.
     void grab() const;
 
 private:

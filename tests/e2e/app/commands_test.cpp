@@ -100,7 +100,13 @@ TEST(NoClient, SaysSoAndStaysThenTypesOnceTheClientRuns) {
     EXPECT_TRUE(s.app.process().running());
     EXPECT_EQ(s.app.text("identify.password"), L"Later5");
 
-    StandInClient mirc;
+    // Started after Quorvane, the client comes up over it; placed below and
+    // right of Quorvane's buttons, as elsewhere, so that no button is under
+    // it. Where it covers one, Wine without a window manager can raise the
+    // new window once more a few milliseconds after Quorvane was brought
+    // forward over it (its own restacking reaching the X server late: seen
+    // in 4 of 27 runs), and the button stays covered.
+    StandInClient mirc({.position = POINT{480, 420}});
     ASSERT_TRUE(activate(s.app.form()));
     s.app.click("identify");
 

@@ -269,13 +269,16 @@ TEST(SecondClick, SentToAButtonDuringTypingStartsNoSecondLine) {
 }
 
 // The taskbar button is the application window's, the main window's owner.
-// Clicked while the line is typed, it activates nothing of ours: the main
-// window (which takes no input meanwhile) never becomes active, and the
-// front goes straight back to the client, its focus never anywhere else
-// than its input line. The taskbar's own activation of our window comes
-// before our thread hears of it, so a check before a keystroke may see the
-// front away from the client for that moment; then typing stops as for any
-// front taken, with nothing entered. Either way nothing goes astray.
+// Clicked while the line is typed, it activates nothing of ours for longer
+// than it takes to hand the front straight back to the client: the taskbar
+// activates the owner (or, as Windows may, the main window in its place),
+// and that activation gives the front back, the client's focus never
+// anywhere else than its input line. The taskbar's own activation of our
+// window comes before our thread hears of it, so a check before a keystroke
+// may see the front away from the client for that moment; then typing stops
+// as for any front taken, with nothing entered. Either way nothing goes
+// astray. The click reaches the taskbar's stand-in (clickTaskbarButton),
+// which brings the owner forward as the shell does.
 TEST(TaskbarButton, DuringTypingActivatesNothingAndTheFrontGoesBackToTheClient) {
     TypingSend send;
     ASSERT_TRUE(activate(send.s.app.form()));
@@ -283,21 +286,34 @@ TEST(TaskbarButton, DuringTypingActivatesNothingAndTheFrontGoesBackToTheClient) 
     const HWND owner = send.s.app.owner();
     ASSERT_NE(owner, nullptr);
 
-    // As the taskbar does with the window of the button clicked.
-    SetForegroundWindow(owner);
+    const bool honoured = clickTaskbarButton(owner);
+    if (!honoured) {
+        ASSERT_TRUE(IsWindow(owner)) << "the program had ended before the taskbar button was clicked";
+        GTEST_SKIP() << "Windows refused to bring Quorvane's taskbar window forward (" << systemName()
+                     << "), so the front was never ours to hand back";
+    }
+    // Under the foreground lock a refusal leaves the owner behind; honoured,
+    // it was in front, however briefly, while the line was typed.
+    ASSERT_TRUE(send.s.app.process().running()) << "the program had ended before the taskbar button was clicked";
 
-    bool mainActive = false, elsewhereInFront = false, focusElsewhere = false;
+    bool elsewhereInFront = false, focusElsewhere = false, focusInOurs = false;
+    HWND elsewhere = nullptr;
     waitFor([&] {
         if (!send.s.app.process().running() || qvsteps::findMessageBox(send.s.app.process().pid()).box) return true;
         const HWND fg = foregroundWindow();
-        mainActive = mainActive || fg == send.s.app.form() || threadFocus(send.s.app.form()).active == send.s.app.form();
-        elsewhereInFront = elsewhereInFront || (fg && fg != send.mirc.hwnd() && fg != owner);
+        if (fg && fg != send.mirc.hwnd() && fg != owner && fg != send.s.app.form()) {
+            elsewhereInFront = true;
+            elsewhere = fg;
+        }
+        const HWND ours = focusedWindow(send.s.app.form());
+        focusInOurs = focusInOurs || (ours && IsChild(send.s.app.form(), ours));
         const HWND focus = focusedWindow(send.mirc.hwnd());
         focusElsewhere = focusElsewhere || (focus && focus != send.mirc.input());
         return false;
     }, Ms(60000));
-    EXPECT_FALSE(mainActive) << "the main window became active";
-    EXPECT_FALSE(elsewhereInFront) << "a window other than the client and our taskbar window came to the front";
+    EXPECT_FALSE(elsewhereInFront) << "a " << narrow(className(elsewhere))
+                                   << " other than the client and our windows came to the front";
+    EXPECT_FALSE(focusInOurs) << "a control of the main window took the focus";
     EXPECT_FALSE(focusElsewhere) << "the focus moved out of the client's input line";
     const auto lines = send.mirc.lines();
     if (send.s.app.process().running()) {
@@ -312,6 +328,7 @@ TEST(TaskbarButton, DuringTypingActivatesNothingAndTheFrontGoesBackToTheClient) 
         EXPECT_EQ(qvsteps::inputLineText(send.mirc), L"");
         ASSERT_TRUE(qvsteps::closeWithEnter(box));
     } else {
+        // The front came back to the client and the line went on to its end.
         ASSERT_EQ(lines.size(), 1u) << "the program ended and no line arrived";
         EXPECT_EQ(lines[0], (ReceivedLine{send.line, "none"})) << narrow(lines[0].text.substr(0, 80));
         EXPECT_EQ(send.s.app.waitExit(), 0u);

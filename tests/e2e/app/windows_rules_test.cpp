@@ -51,11 +51,16 @@ DWORD foregroundLockMs() {
 
 // Another program the user works in: a second stand-in of another class,
 // made the foreground process by a click into it, as a user's click would.
+// The click is on a bare spot of its window (activate), where nothing takes
+// the mouse capture: a click on its input line would, from the moment the
+// input line reads the press until it reads the release, and the program
+// comes to the front before that, while the press is being read. A click
+// on Quorvane that came in that moment would go to the input line that
+// holds the capture, and start nothing.
 struct OtherProgram {
     StandInClient window{{.position = POINT{560, 20}, .className = L"QvOtherProgram"}};
     void clickIntoIt() {
-        clickCenter(window.input());
-        if (!waitFor([&] { return processOf(foregroundWindow()) == window.pid(); }))
+        if (!activate(window.hwnd()))
             throw std::runtime_error("the other program did not take the front after a click into it");
     }
 };
@@ -167,15 +172,19 @@ TEST(IntegrityLevels, AClientAboveQuorvaneGetsNoKeysAndTheUserIsTold) {
         rule("integrity levels (" + levels + "): nothing typed, and the user told to start Quorvane as "
              "administrator too; " + systemName());
     } else {
+        // Only Wine runs every process at one level; on Windows a program
+        // started with the low token runs below the client, or the rule
+        // was not shown at all.
+        if (!underWine())
+            GTEST_SKIP() << levels << ": " << systemName()
+                         << " did not start Quorvane a level below the client, so the rule was not shown";
         // One level for all: the line goes through as for any client.
         const auto lines = mirc.waitLines(1);
         ASSERT_EQ(lines.size(), 1u) << levels;
         EXPECT_EQ(lines[0].text, L"/nickserv id Level11");
         EXPECT_EQ(app.waitExit(), 0u);
         rule("integrity levels (" + levels + "): " + systemName() +
-             (underWine() ? " runs every process at one level, so the rule is not enforced here and the line went "
-                            "through"
-                          : " started Quorvane at no lower level; the rule was not shown"));
+             " runs every process at one level, so the rule is not enforced here and the line went through");
     }
 }
 

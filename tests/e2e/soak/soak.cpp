@@ -363,7 +363,7 @@ RunResult Soak::run(const Case& c) {
     case Condition::Draft: qvsteps::setText(mirc->input(), c.draft); break;
     case Condition::Limit: e2e::sendMessage(mirc->input(), EM_SETLIMITTEXT, c.param, 0); break;
     case Condition::ForegroundTaken:
-    case Condition::ClientClosed: thief.emplace(POINT{600, 420}); break;
+    case Condition::ClientClosed: thief.emplace(); break;  // where nothing covers it: it takes the front by a click
     case Condition::Hang:
         // Longer than the program waits for the client to come to the front.
         if (c.param == 0) mirc->hang(Ms(4000));
