@@ -302,9 +302,14 @@ void Form::createControls() {
                 const auto field = static_cast<int>(SendMessageW(hwnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
                 SendMessageW(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - off);
             }
-            // The drop-down list: room for kDropDownItems items. Sized after
-            // the item heights are set, as some systems size it only then.
-            SetWindowPos(hwnd, nullptr, 0, 0, r.width(), wanted + kDropDownItems * itemHeight + 2,
+            // The drop-down list: room for kDropDownItems items below the
+            // closed box as it came out (a system may keep it higher than
+            // wanted for its font). Sized after the item heights are set, as
+            // some systems size it only then.
+            RECT closed{};
+            GetWindowRect(hwnd, &closed);
+            SetWindowPos(hwnd, nullptr, 0, 0, r.width(),
+                         std::max<int>(wanted, closed.bottom - closed.top) + kDropDownItems * itemHeight + 2,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             SetWindowTextW(hwnd, wide(text));
         }

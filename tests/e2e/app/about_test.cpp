@@ -89,7 +89,6 @@ TEST(AboutBox, EnterClosesItAndEscapeDoesNot) {
 TEST(AboutBox, TheIconOpensANewBoxPerClick) {
     QuorvaneApp app;
     app.dismissAbout();
-    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     std::vector<HWND> opened;
     for (int i = 0; i < 2; ++i) {
         app.click("about_icon");
@@ -97,14 +96,18 @@ TEST(AboutBox, TheIconOpensANewBoxPerClick) {
         for (HWND b : aboutBoxes(app))
             if (std::find(opened.begin(), opened.end(), b) == opened.end()) opened.push_back(b);
         ASSERT_EQ(opened.size(), size_t(i + 1));
-        // Drag it out of the way as a user would, below the main window: to
-        // the left corner, then to the right one, so nothing covers it.
+        if (i > 0) break;
+        // The first box out of the way as a user would drag it, to the
+        // bottom left corner of the screen, so that neither the main window
+        // nor the second box (which opens on top of everything, where the
+        // program places it) covers its OK button. On a denser screen the box
+        // is larger, and its top may reach behind the main window.
         const RECT r = windowRect(opened.back());
-        const int x = i == 0 ? 0 : screenWidth - (r.right - r.left);
         const int y = GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top);
-        ASSERT_GE(y, windowRect(app.form()).bottom);
-        SetWindowPos(opened.back(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        ASSERT_TRUE(waitFor([&] { return windowRect(opened.back()).left == x; }));
+        ASSERT_GE(y + (windowRect(okButton(opened.back())).top - r.top), windowRect(app.form()).bottom)
+            << "the screen has no room for the OK button below the main window";
+        SetWindowPos(opened.back(), nullptr, 0, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_TRUE(waitFor([&] { return windowRect(opened.back()).left == 0; }));
     }
     ASSERT_NE(opened[0], opened[1]);
 
