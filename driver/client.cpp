@@ -93,9 +93,16 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
     const std::uint64_t deadline = platform_.tickMilliseconds() + kActivationTimeoutMs;
     for (;;) {
         platform_.processMessages();
-        if (platform_.foregroundWindow() == window && platform_.focusedChild(window) != 0) return true;
+        bool inFront = false;
+        if (platform_.foregroundWindow() == window) {
+            const WindowId focus = platform_.focusedChild(window);
+            if (focus != 0) {
+                if (isInputLineClass(platform_.className(focus)) || !platform_.hasChildWindows(focus)) return true;
+                inFront = true;  // still on its way to a control
+            }
+        }
         const std::uint64_t now = platform_.tickMilliseconds();
-        if (now >= deadline) return false;
+        if (now >= deadline) return inFront;
         platform_.waitForMessages(static_cast<unsigned>(std::min<std::uint64_t>(deadline - now, 10)));
     }
 }

@@ -111,6 +111,11 @@ public:
     };
     virtual Front front() = 0;
     virtual std::u16string className(WindowId window) = 0;
+    // Whether the window has child windows (GetWindow GW_CHILD). A window
+    // with children that holds the focus (the client's MDI client area, or
+    // one of its conversation windows) is passing it on to a control of its
+    // own, its input line.
+    virtual bool hasChildWindows(WindowId window) = 0;
     // Whether the window still exists (IsWindow).
     virtual bool exists(WindowId window) = 0;
     // The integrity level (a mandatory label's RID, e.g. 0x2000 medium,
@@ -194,8 +199,15 @@ public:
     void activate(WindowId window);
 
     // Processes messages until the window is the foreground window and has
-    // the keyboard focus in one of its windows, for at most
-    // kActivationTimeoutMs; true when it is.
+    // the keyboard focus in one of its windows where it will stay: an input
+    // line, or a window without children of its own (a nick list, say). A
+    // focus on a window that has children is on its way down to a control
+    // (the MDI form passes it from its frame through its client area and the
+    // active conversation window to that window's input line, and a client
+    // may take a while to). Waits kActivationTimeoutMs at most; true when the
+    // focus settled, or when at the bound the window is in front with the
+    // focus in one of its windows all the same (typeLine then finds no
+    // input line in it).
     bool waitUntilForeground(WindowId window);
 
     // One of our windows was activated while a line is typed into the

@@ -110,6 +110,8 @@ std::u16string Win32ClientPlatform::className(WindowId window) {
     return n > 0 ? std::u16string(reinterpret_cast<const char16_t*>(name), static_cast<std::size_t>(n)) : std::u16string();
 }
 
+bool Win32ClientPlatform::hasChildWindows(WindowId window) { return GetWindow(toHwnd(window), GW_CHILD) != nullptr; }
+
 bool Win32ClientPlatform::exists(WindowId window) { return IsWindow(toHwnd(window)) != FALSE; }
 
 namespace {

@@ -1,10 +1,20 @@
 // Stand-in for the IRC client in end-to-end tests.
 //
-// A top-level window of class "mirc32" with a single-line input line (which
-// holds the focus whenever the window is active) and a read-only list of the
-// lines entered. Each time Enter reaches the input line, the line is appended
-// to the log file (format in standin_log.h) together with the modifier keys
-// down at that moment, and the input line is cleared.
+// Two shapes, after the window class it is given:
+// - "mirc32" (the default, the old client) and any other class: one
+//   top-level window with a single-line input line (which holds the focus
+//   whenever the window is active) and a read-only list of the lines entered;
+// - "mIRC" (the current client; not with --ansi): an MDI frame whose
+//   MDICLIENT holds a status window ("mIRC_Status") and a channel window
+//   ("mIRC_Channel", with a nick list, a "ListBox"), each with its own input
+//   line and list of lines. The channel window is the active one, and its
+//   input line has the focus whenever the frame is activated; Ctrl+Tab and a
+//   click move to another window, as in the client. A query window
+//   ("mIRC_Query", with its input line) opens there when an option asks for
+//   one. "The input line" below is the channel's.
+// Each time Enter reaches an input line, the line is appended to the log
+// file (format in standin_log.h) together with the modifier keys down at
+// that moment, and the input line is cleared.
 //
 // The input line is an EDIT: read from outside, WM_GETTEXT gives everything
 // that has arrived in it (control characters included), and WM_SETTEXT or
@@ -23,6 +33,8 @@
 //                     key does (as real clients may)
 //   --focus-delay MS  once activated, the input line gets the focus only
 //                     after MS milliseconds; keys that arrive before are lost
+//                     (in the MDI form the focus waits in the active window
+//                     itself meanwhile, the way it passes on to its input line)
 //   --hand-off        on activation, hands the foreground at once to a second
 //                     window of its own (class "StandInElsewhere", with an
 //                     edit whose text the tests read): the client never
@@ -38,17 +50,19 @@
 //   --focus-move-after N
 //                     once the input line holds N characters typed into it,
 //                     the client brings a second window forward inside its
-//                     own (a "query", class "StandInQuery") and moves the
-//                     focus to that window's input line; the client stays
-//                     the foreground window. Lines entered there are logged
-//                     with the query marker (standin_log.h).
+//                     own (a "query", class "StandInQuery"; in the MDI form a
+//                     query window opens and becomes the active one) and
+//                     moves the focus to that window's input line; the
+//                     client stays the foreground window. Lines entered there
+//                     are logged with the query marker (standin_log.h).
 //   --plain-edit      control characters that arrive as characters act as in
 //                     a plain edit control (0x08 deletes, 0x16 pastes the
 //                     clipboard, 0x03 copies, 0x18 cuts, 0x1A undoes) instead
 //                     of staying in the line as formatting codes
-//   --focus-list      the list of lines holds the focus whenever the window
-//                     is active, as after the user clicked a nick in the
-//                     client's nick list; the input line never gets it
+//   --focus-list      the list of lines (in the MDI form the channel's nick
+//                     list) holds the focus whenever the window is active, as
+//                     after the user clicked a nick in the client's nick
+//                     list; the input line never gets it
 //   --hang-after N MS once the input line holds N characters typed into it,
 //                     the client's thread stops answering for MS
 //                     milliseconds (it logs "#hang" first)
@@ -74,7 +88,8 @@
 //                     main window and input line are made with the A
 //                     functions and its messages read with GetMessageA, so
 //                     the input line holds bytes of the system code page (a
-//                     character it has no byte for arrives as "?")
+//                     character it has no byte for arrives as "?"); always
+//                     the single window
 //   --irc [ADDRESS:]PORT NICK
 //                     connects to the IRC server at ADDRESS:PORT (ADDRESS
 //                     127.0.0.1 when left out) as NICK and passes each "/"
@@ -127,8 +142,8 @@ WNDPROC g_editProcA = nullptr;
 
 struct App {
     HWND frame = nullptr;
-    HWND input = nullptr;
-    HWND list = nullptr;
+    HWND input = nullptr;  // the input line (the channel's in the MDI form)
+    HWND list = nullptr;   // its list of lines
     HANDLE log = INVALID_HANDLE_VALUE;
     HFONT font = nullptr;
     int inputHeight = 24;
@@ -144,15 +159,38 @@ struct App {
     HWND query = nullptr;
     HWND queryInput = nullptr;
     bool focusMoved = false;
+    // The MDI form: the frame's MDICLIENT, its status and channel windows,
+    // and the channel's nick list (input and list are the channel's).
+    bool mdi = false;
+    HWND mdiClient = nullptr;
+    HWND status = nullptr;
+    HWND channel = nullptr;
+    HWND nickList = nullptr;
 
     bool hung = false;   // --hang-after has hung once
     bool added = false;  // --add-after has added its character
     std::wstring lateChars;  // --late-chars: read, not yet in the input line
 
+    // The MDI form's active window.
+    HWND activeChild() const { return mdiClient ? HWND(SendMessageW(mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr; }
+    // The window that takes the focus in one of the MDI form's windows: its
+    // input line, or with --focus-list the channel's nick list.
+    HWND targetIn(HWND child) const
+    {
+        return line.focusList && child == channel ? nickList : GetDlgItem(child, standin::kInputId);
+    }
     // The input line that takes the focus whenever the window is active.
-    HWND current() const { return focusMoved ? queryInput : input; }
+    HWND current() const
+    {
+        if (mdi) return GetDlgItem(activeChild(), standin::kInputId);
+        return focusMoved ? queryInput : input;
+    }
     // The window that takes it: the input line, or with --focus-list the list.
-    HWND focusTarget() const { return line.focusList ? list : current(); }
+    HWND focusTarget() const
+    {
+        if (mdi) return targetIn(activeChild());
+        return line.focusList ? list : current();
+    }
 
     std::unique_ptr<StandInIrc> irc;  // --irc: the connection lines are passed on to
 };
@@ -197,7 +235,7 @@ std::wstring modifiers()
 }
 
 // Enter in an input line: the main one, or the query's (--focus-move-after),
-// whose lines are logged with the query marker.
+// or the status window's, whose lines are logged with their markers.
 void enterLine(App& app, HWND edit)
 {
     int len = GetWindowTextLengthW(edit);
@@ -206,12 +244,16 @@ void enterLine(App& app, HWND edit)
     std::wstring mods = modifiers();
     std::wstring shown = standin::escape(text);
     const bool inQuery = edit == app.queryInput;
-    writeLog(app, (inQuery ? std::wstring(standin::kQueryMarker) + L"\t" : std::wstring()) + shown + L"\t" + mods);
-    if (inQuery) shown = L"[query] " + shown;
+    const bool inStatus = app.mdi && GetParent(edit) == app.status;
+    const wchar_t* marker = inQuery ? standin::kQueryMarker : inStatus ? standin::kStatusMarker : nullptr;
+    writeLog(app, (marker ? std::wstring(marker) + L"\t" : std::wstring()) + shown + L"\t" + mods);
+    if (inQuery && !app.mdi) shown = L"[query] " + shown;
     if (mods != L"none") shown += L"    [" + mods + L"]";
-    LRESULT at = SendMessageW(app.list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
-    SendMessageW(app.list, LB_SETTOPINDEX, WPARAM(at), 0);
-    if (app.line.takeAfterMs && !inQuery) {
+    // The list of lines of the window it was entered in.
+    const HWND list = app.mdi ? GetDlgItem(GetParent(edit), standin::kListId) : app.list;
+    LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, LPARAM(shown.c_str()));
+    SendMessageW(list, LB_SETTOPINDEX, WPARAM(at), 0);
+    if (app.line.takeAfterMs && edit == app.input) {
         // Emptied by the timer.
         SetTimer(app.frame, kTakeTimer, app.line.takeAfterMs, nullptr);
     } else {
@@ -220,14 +262,21 @@ void enterLine(App& app, HWND edit)
     if (app.irc && !inQuery) app.irc->enter(text);
 }
 
+void openQuery(App& app);
+
 // --focus-move-after: the client brings its query window forward and gives
 // its input line the focus, as a client does when a private message opens a
-// query. Its main window stays the active one.
+// query. Its main window stays the active one. In the MDI form the query
+// window opens as the active one of the frame's windows.
 void moveFocusToQuery(App& app)
 {
     app.focusMoved = true;
-    SetWindowPos(app.query, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-    SetFocus(app.queryInput);
+    if (app.mdi) {
+        openQuery(app);
+    } else {
+        SetWindowPos(app.query, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    }
+    if (app.queryInput) SetFocus(app.queryInput);
     writeLog(app, L"#focus-moved");
 }
 
@@ -344,12 +393,13 @@ LRESULT CALLBACK ansiInputProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 }
 
 // The list never keeps the focus (but with --focus-list): the input line
-// must have it whenever the window is active, as in the real client.
+// must have it whenever the window is active, as in the real client. In the
+// MDI form, the input line of the list's own window.
 LRESULT CALLBACK listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref)
 {
     App& app = *reinterpret_cast<App*>(ref);
     if (msg == WM_SETFOCUS && !app.line.focusList) {
-        SetFocus(app.current());
+        SetFocus(app.mdi ? GetDlgItem(GetParent(h), standin::kInputId) : app.current());
         return 0;
     }
     if (msg == WM_NCDESTROY) RemoveWindowSubclass(h, listProc, 2);
@@ -403,6 +453,175 @@ LRESULT CALLBACK queryProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(h, msg, wp, lp);
 }
 
+// ---- the MDI form -----------------------------------------------------------
+
+// The nick list's width, in pixels, and the frame's windows' places in its
+// client area (the status window along the top, the channel window below it,
+// a query over both), in parts of the area's width and height.
+constexpr int kNickListWidth = 110;
+constexpr int kFirstChildId = 50000;
+
+// A window of the MDI form: its list of lines, its input line along the
+// bottom, and in the channel window the nick list to the right of the lines.
+// Its input line takes what arrives as the single window's does.
+bool makeChildControls(App& app, HWND h, HINSTANCE inst)
+{
+    const HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", nullptr,
+                                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, 0, 0, 0, 0,
+                                      h, HMENU(INT_PTR(standin::kListId)), inst, nullptr);
+    const HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0,
+                                      0, 0, h, HMENU(INT_PTR(standin::kInputId)), inst, nullptr);
+    if (!list || !edit) return false;
+    const bool isChannel = app.mdiClient && !app.channel && app.status;  // made second
+    HWND nicks = nullptr;
+    if (isChannel) {
+        nicks = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", nullptr,
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 0, 0, 0, 0, h,
+                                HMENU(INT_PTR(standin::kNickListId)), inst, nullptr);
+        if (!nicks) return false;
+        for (const wchar_t* nick : {L"@ChanServ", L"QvUser", L"friend"})
+            SendMessageW(nicks, LB_ADDSTRING, 0, LPARAM(nick));
+    }
+    for (HWND w : {list, edit, nicks}) {
+        if (w && app.font) SendMessageW(w, WM_SETFONT, WPARAM(app.font), FALSE);
+    }
+    SetWindowSubclass(edit, inputProc, 1, DWORD_PTR(&app));
+    SetWindowSubclass(list, listProc, 2, DWORD_PTR(&app));
+    if (isChannel) {
+        app.input = edit;
+        app.list = list;
+        app.nickList = nicks;
+        // No 32K cap on a pasted line, unless a limit is asked for.
+        SendMessageW(edit, EM_SETLIMITTEXT, WPARAM(app.line.limit > 0 ? app.line.limit : 0), 0);
+        if (!app.line.draft.empty()) {
+            SetWindowTextW(edit, app.line.draft.c_str());
+            SendMessageW(edit, EM_SETSEL, WPARAM(app.line.draft.size()), LPARAM(app.line.draft.size()));
+        }
+    } else {
+        SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+    }
+    return true;
+}
+
+void layoutChild(const App& app, HWND h)
+{
+    RECT rc;
+    GetClientRect(h, &rc);
+    int listHeight = rc.bottom - app.inputHeight - 2;
+    if (listHeight < 0) listHeight = 0;
+    const HWND nicks = GetDlgItem(h, standin::kNickListId);
+    const int listWidth = nicks ? std::max(0, int(rc.right) - kNickListWidth) : int(rc.right);
+    MoveWindow(GetDlgItem(h, standin::kListId), 0, 0, listWidth, listHeight, TRUE);
+    if (nicks) MoveWindow(nicks, listWidth, 0, rc.right - listWidth, listHeight, TRUE);
+    MoveWindow(GetDlgItem(h, standin::kInputId), 0, rc.bottom - app.inputHeight, rc.right, app.inputHeight, TRUE);
+}
+
+// The status, channel and query windows.
+LRESULT CALLBACK childProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    App* app = reinterpret_cast<App*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    switch (msg) {
+    case WM_CREATE: {
+        const auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        app = reinterpret_cast<App*>(static_cast<MDICREATESTRUCTW*>(cs->lpCreateParams)->lParam);
+        SetWindowLongPtrW(h, GWLP_USERDATA, LONG_PTR(app));
+        if (!makeChildControls(*app, h, cs->hInstance)) return -1;
+        break;
+    }
+    case WM_SIZE:
+        if (app) layoutChild(*app, h);
+        break;  // and DefMDIChildProc, which the MDI form needs
+    case WM_SETFOCUS:
+        // The focus reaches the active window from the frame through the
+        // MDICLIENT; the window passes it on to its input line, at once or
+        // with --focus-delay only later (the frame's timer).
+        DefMDIChildProcW(h, msg, wp, lp);
+        if (!app) return 0;
+        if (app->focusDelayMs) {
+            SetTimer(app->frame, kFocusTimer, app->focusDelayMs, nullptr);
+        } else {
+            SetFocus(app->targetIn(h));
+        }
+        return 0;
+    case WM_CLOSE:
+        // The client's own windows stay for the whole run.
+        return 0;
+    }
+    return DefMDIChildProcW(h, msg, wp, lp);
+}
+
+// A window of the MDI form, of the class, made in the frame's MDICLIENT; it
+// becomes the active one.
+HWND openChild(App& app, const wchar_t* cls, const wchar_t* title, int x, int y, int width, int height)
+{
+    MDICREATESTRUCTW mcs{};
+    mcs.szClass = cls;
+    mcs.szTitle = title;
+    mcs.hOwner = GetModuleHandleW(nullptr);
+    mcs.x = x;
+    mcs.y = y;
+    mcs.cx = width;
+    mcs.cy = height;
+    mcs.lParam = LPARAM(&app);
+    return HWND(SendMessageW(app.mdiClient, WM_MDICREATE, 0, LPARAM(&mcs)));
+}
+
+// --focus-move-after, --enter-elsewhere in the MDI form: a query window
+// opens over the others, as when someone writes to the user, and becomes
+// the active one.
+void openQuery(App& app)
+{
+    if (app.query) return;
+    RECT rc;
+    GetClientRect(app.mdiClient, &rc);
+    app.query = openChild(app, standin::kMdiQueryClass, L"friend", rc.right / 4, rc.bottom / 6, rc.right * 3 / 4,
+                          rc.bottom * 5 / 6);
+    app.queryInput = app.query ? GetDlgItem(app.query, standin::kInputId) : nullptr;
+}
+
+// The frame's MDICLIENT with the status window along the top and the
+// channel window below it, the active one.
+bool makeMdiForm(App& app, HWND frame, HINSTANCE inst)
+{
+    CLIENTCREATESTRUCT ccs{};
+    ccs.idFirstChild = kFirstChildId;
+    RECT rc;
+    GetClientRect(frame, &rc);
+    app.mdiClient = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE,
+                                    0, 0, rc.right, rc.bottom, frame, nullptr, inst, &ccs);
+    if (!app.mdiClient) return false;
+    GetClientRect(app.mdiClient, &rc);
+    const int statusHeight = rc.bottom * 2 / 5;
+    app.status = openChild(app, standin::kStatusClass, L"Status", 0, 0, rc.right, statusHeight);
+    if (!app.status) return false;
+    app.channel = openChild(app, standin::kChannelClass, L"#quorvane", 0, statusHeight, rc.right,
+                            rc.bottom - statusHeight);
+    return app.channel && app.input;
+}
+
+// The font of message boxes, for the lists and input lines.
+HFONT messageFont()
+{
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    return SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0) ? CreateFontIndirectW(&ncm.lfMessageFont)
+                                                                               : nullptr;
+}
+
+// An input line's height: the font's text height plus the edit's border and margins.
+int inputHeightOf(HWND h, HFONT font)
+{
+    int height = 24;
+    if (HDC dc = GetDC(h)) {
+        HGDIOBJ old = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICW tm{};
+        if (GetTextMetricsW(dc, &tm)) height = tm.tmHeight + 10;
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+    }
+    return height;
+}
+
 void layout(App& app)
 {
     RECT rc;
@@ -433,6 +652,11 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         break;
     case WM_CREATE: {
         HINSTANCE inst = reinterpret_cast<CREATESTRUCTW*>(lp)->hInstance;
+        if (app->mdi) {
+            app->font = messageFont();
+            app->inputHeight = inputHeightOf(h, app->font);
+            return makeMdiForm(*app, h, inst) ? 0 : -1;
+        }
         const DWORD listStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL;
         const DWORD inputStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
         if (g_ansi) {
@@ -447,21 +671,12 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                                          HMENU(INT_PTR(standin::kInputId)), inst, nullptr);
         }
         if (!app->list || !app->input) return -1;
-        NONCLIENTMETRICSW ncm{};
-        ncm.cbSize = sizeof ncm;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
-            app->font = CreateFontIndirectW(&ncm.lfMessageFont);
+        app->font = messageFont();
         if (app->font) {
             SendMessageW(app->list, WM_SETFONT, WPARAM(app->font), FALSE);
             SendMessageW(app->input, WM_SETFONT, WPARAM(app->font), FALSE);
         }
-        if (HDC dc = GetDC(h)) {  // text height plus the edit's border and margins
-            HGDIOBJ old = SelectObject(dc, app->font ? HGDIOBJ(app->font) : GetStockObject(DEFAULT_GUI_FONT));
-            TEXTMETRICW tm{};
-            if (GetTextMetricsW(dc, &tm)) app->inputHeight = tm.tmHeight + 10;
-            SelectObject(dc, old);
-            ReleaseDC(h, dc);
-        }
+        app->inputHeight = inputHeightOf(h, app->font);
         // No 32K cap on a pasted line, unless a limit is asked for.
         SendMessageW(app->input, EM_SETLIMITTEXT, WPARAM(app->line.limit > 0 ? app->line.limit : 0), 0);
         if (!app->line.draft.empty()) {
@@ -488,6 +703,7 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     case WM_SIZE:
+        if (app && app->mdi) break;  // DefFrameProc fits the MDICLIENT to it
         if (app && app->input) layout(*app);
         return 0;
     case WM_ACTIVATE:
@@ -496,6 +712,9 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             if (app->elsewhere) {
                 // No focus here at all; the other window takes the front.
                 PostMessageW(h, kHandOff, 0, 0);
+            } else if (app->mdi) {
+                // To the active window, which passes it on to its input line.
+                SetFocus(app->activeChild());
             } else if (app->focusDelayMs) {
                 // Active with no focus (keys reach the frame and are lost)
                 // until the timer gives the input line the focus.
@@ -532,13 +751,19 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         SetForegroundWindow(app->elsewhere);
         return 0;
     case WM_SETFOCUS:
-        if (app->elsewhere || app->focusDelayMs) return 0;
+        if (app->elsewhere) return 0;
+        if (app->mdi) {
+            SetFocus(app->activeChild());
+            return 0;
+        }
+        if (app->focusDelayMs) return 0;
         SetFocus(app->focusTarget());
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
     }
+    if (app && app->mdi) return DefFrameProcW(h, app->mdiClient, msg, wp, lp);
     return g_ansi ? DefWindowProcA(h, msg, wp, lp) : DefWindowProcW(h, msg, wp, lp);
 }
 
@@ -636,6 +861,8 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
     if (logPath.empty()) return 2;
 
     App app;
+    // The current client's class takes the current client's shape.
+    app.mdi = !g_ansi && CompareStringOrdinal(className.c_str(), -1, standin::kMdiClass, -1, TRUE) == CSTR_EQUAL;
     app.enterOnChar = enterOnChar;
     app.focusDelayMs = focusDelayMs;
     app.line = line;
@@ -679,8 +906,14 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         if (!RegisterClassExW(&wc)) return 4;
     }
 
-    if ((line.focusMoveAfter || line.enterElsewhere) && !registerSecondClass(inst, queryProc, standin::kQueryClass))
+    if (app.mdi) {
+        for (const wchar_t* cls : {standin::kStatusClass, standin::kChannelClass, standin::kMdiQueryClass}) {
+            if (!registerSecondClass(inst, childProc, cls)) return 4;
+        }
+    } else if ((line.focusMoveAfter || line.enterElsewhere) &&
+               !registerSecondClass(inst, queryProc, standin::kQueryClass)) {
         return 4;
+    }
 
     if (handOff) {
         // Beside the client, so a test sees both.
@@ -731,6 +964,8 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int show)
         // --slow-read: busy with each key before it reaches the input line.
         if (app.line.slowReadMs && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN))
             Sleep(app.line.slowReadMs);
+        // The MDI form's keys: Ctrl+Tab (and Ctrl+F6) to the next window.
+        if (app.mdi && TranslateMDISysAccel(app.mdiClient, &msg)) continue;
         TranslateMessage(&msg);
         if (g_ansi) {
             DispatchMessageA(&msg);

@@ -933,6 +933,7 @@ std::vector<ReceivedLine> parseStandInLog(const std::string& utf8, InputLine fro
     // Tabs in a line's text are escaped: a raw one after the mark can only
     // be the mark's.
     const std::string queryMark = narrow(standin::kQueryMarker) + "\t";
+    const std::string statusMark = narrow(standin::kStatusMarker) + "\t";
     std::vector<ReceivedLine> lines;
     size_t start = 0;
     for (;;) {
@@ -944,8 +945,11 @@ std::vector<ReceivedLine> parseStandInLog(const std::string& utf8, InputLine fro
         if (tab == std::string::npos) continue;  // metadata
         std::string text = line.substr(0, tab);
         const bool inQuery = text.compare(0, queryMark.size(), queryMark) == 0;
-        if (inQuery != (from == InputLine::Query)) continue;
+        const bool inStatus = text.compare(0, statusMark.size(), statusMark) == 0;
+        const InputLine in = inQuery ? InputLine::Query : inStatus ? InputLine::Status : InputLine::Main;
+        if (in != from) continue;
         if (inQuery) text.erase(0, queryMark.size());
+        if (inStatus) text.erase(0, statusMark.size());
         lines.push_back({standin::unescape(widen(text)), line.substr(tab + 1)});
     }
     return lines;
@@ -1047,7 +1051,14 @@ StandInClient::~StandInClient()
 
 HWND StandInClient::input() const
 {
+    if (FindWindowExW(hwnd_, nullptr, L"MDICLIENT", nullptr)) return GetDlgItem(mdiChild(standin::kChannelClass), standin::kInputId);
     return GetDlgItem(hwnd_, standin::kInputId);
+}
+
+HWND StandInClient::mdiChild(const wchar_t* cls) const
+{
+    HWND mdi = FindWindowExW(hwnd_, nullptr, L"MDICLIENT", nullptr);
+    return mdi ? FindWindowExW(mdi, nullptr, cls, nullptr) : nullptr;
 }
 
 HWND StandInClient::elsewhereEdit() const
@@ -1058,6 +1069,7 @@ HWND StandInClient::elsewhereEdit() const
 
 HWND StandInClient::queryInput() const
 {
+    if (HWND mdiQuery = mdiChild(standin::kMdiQueryClass)) return GetDlgItem(mdiQuery, standin::kInputId);
     HWND query = FindWindowExW(hwnd_, nullptr, standin::kQueryClass, nullptr);
     return query ? GetDlgItem(query, standin::kQueryInputId) : nullptr;
 }

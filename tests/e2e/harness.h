@@ -209,9 +209,10 @@ struct ReceivedLine {
     bool operator==(const ReceivedLine&) const = default;
 };
 
-// The stand-in's input lines: its own, and the query's it moves the focus to
-// (Options::focusMoveAfter).
-enum class InputLine { Main, Query };
+// The stand-in's input lines: its own (the channel window's in the MDI
+// form), the query's it moves the focus to (Options::focusMoveAfter), and in
+// the MDI form the status window's.
+enum class InputLine { Main, Query, Status };
 
 // Starts fakemirc.exe with a fresh log file and waits until it is ready.
 // The options are those of fakemirc.exe (see the top of fakemirc.cpp).
@@ -221,7 +222,7 @@ public:
         bool minimized = false;        // starts minimized and inactive
         std::optional<POINT> position; // top-left of the window on the screen
         std::wstring exe;              // default: locate(L"fakemirc.exe")
-        std::wstring className;        // default: "mirc32"
+        std::wstring className;        // default: "mirc32"; "mIRC" gives the MDI form
         bool enterOnChar = false;      // a CR or LF character enters the line too
         unsigned focusDelayMs = 0;     // the input line takes the focus this late
         bool handOff = false;          // hands the foreground on to another window at once
@@ -249,11 +250,15 @@ public:
     StandInClient& operator=(const StandInClient&) = delete;
 
     HWND hwnd() const { return hwnd_; }
-    HWND input() const;  // the input line (an EDIT)
+    HWND input() const;  // the input line (an EDIT; in the MDI form the channel window's)
+    // In the MDI form (class "mIRC"): its window of the class (standin_log.h:
+    // kStatusClass, kChannelClass, kMdiQueryClass), or nullptr.
+    HWND mdiChild(const wchar_t* cls) const;
     // With handOff: the edit of the window that takes the foreground.
     HWND elsewhereEdit() const;
     // With focusMoveAfter: the query's input line (there from the start,
-    // hidden until the focus moves to it).
+    // hidden until the focus moves to it; in the MDI form only once the
+    // query window has opened).
     HWND queryInput() const;
     DWORD pid() const { return process_.pid(); }
     Process& process() { return process_; }

@@ -273,6 +273,47 @@ TEST(StandIn, AltF4ClosesItAndTheProcessEnds)
     EXPECT_EQ(mirc.process().waitExit(), std::optional<DWORD>(0));
 }
 
+// The current client's shape: an MDI frame whose MDICLIENT holds the status
+// and channel windows, each with its input line, the channel with its nick
+// list; the channel active with the focus in its input line. Ctrl+Tab moves
+// to the status window, whose lines are logged apart, and the focus comes
+// back to the active window's input line when the frame is activated again.
+TEST(StandInMdi, HasTheCurrentClientsShape)
+{
+    StandInClient mirc({.className = standin::kMdiClass});
+    const HWND status = mirc.mdiChild(standin::kStatusClass);
+    const HWND channel = mirc.mdiChild(standin::kChannelClass);
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(className(mirc.hwnd()), L"mIRC");
+    EXPECT_EQ(_wcsicmp(className(GetParent(channel)).c_str(), L"MDIClient"), 0) << narrow(className(GetParent(channel)));
+    EXPECT_EQ(GetParent(GetParent(channel)), mirc.hwnd());
+    EXPECT_EQ(className(child(status, standin::kInputId)), L"Edit");
+    EXPECT_EQ(className(mirc.input()), L"Edit");
+    EXPECT_EQ(GetParent(mirc.input()), channel);
+    EXPECT_EQ(className(child(channel, standin::kNickListId)), L"ListBox");
+    EXPECT_EQ(mirc.mdiChild(standin::kMdiQueryClass), nullptr);
+
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow(mirc.hwnd()) == mirc.input(); }));
+    typeText(L"chan");
+    pressKey(VK_RETURN);
+    EXPECT_EQ(mirc.waitLines(1), (std::vector<ReceivedLine>{{L"chan", "none"}}));
+
+    pressKey(VK_TAB, kCtrl);
+    ASSERT_TRUE(waitFor([&] { return focusedWindow(mirc.hwnd()) == child(status, standin::kInputId); }));
+    typeText(L"stat");
+    pressKey(VK_RETURN);
+    EXPECT_TRUE(waitFor([&] { return !parseStandInLog(mirc.rawLog(), InputLine::Status).empty(); }));
+    EXPECT_EQ(parseStandInLog(mirc.rawLog(), InputLine::Status), (std::vector<ReceivedLine>{{L"stat", "none"}}));
+    EXPECT_EQ(mirc.lines().size(), 1u);
+
+    StandInClient other({.position = POINT{500, 300}});
+    ASSERT_TRUE(activate(other.hwnd()));
+    ASSERT_TRUE(activate(mirc.hwnd()));
+    EXPECT_TRUE(waitFor([&] { return focusedWindow(mirc.hwnd()) == child(status, standin::kInputId); }));
+}
+
 TEST(Windows, InspectsAnotherProcess)
 {
     StandInClient mirc({.position = POINT{40, 60}});

@@ -9,9 +9,12 @@
 //   #after-added                 a character reached the input line after that
 //   <text>\t<mods>               a line entered with Enter
 //   @query\t<text>\t<mods>       a line entered in the query's input line
+//   @status\t<text>\t<mods>      a line entered in the status window's input line (MDI form)
 // <text> is the input line with backslash, tab, CR and LF escaped as \\ \t
 // \r \n, so a line entered in the input line holds exactly one raw tab
-// (before <mods>), one entered in the query two, and a metadata line none.
+// (before <mods>), one entered in the query or the status window two, and a
+// metadata line none. In the MDI form "the input line" is the channel
+// window's.
 // <mods> is "none" or a comma list of shift, ctrl, alt: the modifier keys
 // down when Enter arrived.
 //
@@ -39,6 +42,16 @@ inline constexpr int kElsewhereEditId = 1003;
 inline constexpr wchar_t kQueryClass[] = L"StandInQuery";
 inline constexpr int kQueryInputId = 1004;
 inline constexpr wchar_t kQueryMarker[] = L"@query";
+// The MDI form, the shape of the client of class kMdiClass: the frame's
+// MDICLIENT holds a status window and a channel window (with a nick list),
+// and with --focus-move-after or --enter-elsewhere a query window opens
+// there. Each has its input line (kInputId) and its list of lines (kListId).
+inline constexpr wchar_t kMdiClass[] = L"mIRC";
+inline constexpr wchar_t kStatusClass[] = L"mIRC_Status";
+inline constexpr wchar_t kChannelClass[] = L"mIRC_Channel";
+inline constexpr wchar_t kMdiQueryClass[] = L"mIRC_Query";
+inline constexpr int kNickListId = 1005;  // the channel's nick list, a LISTBOX
+inline constexpr wchar_t kStatusMarker[] = L"@status";
 // Posted to the main window with WPARAM = milliseconds: the client's thread
 // stops answering for that long (at most kMaxHangMs).
 inline constexpr wchar_t kHangMessage[] = L"QuorvaneStandInHang";

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "driver/client.h"
 #include "fake_layout.h"
@@ -24,6 +25,11 @@ const qvtest::GermanLayout german;
 
 constexpr WindowId kInput = 0x1235;  // the client's input line
 constexpr WindowId kQuery = 0x1236;  // a second input line of the client's (a query window)
+// The client's MDI form: its client area, the channel window in it, and the
+// channel's nick list.
+constexpr WindowId kMdiClient = 0x1237;
+constexpr WindowId kChannel = 0x1238;
+constexpr WindowId kNickList = 0x1239;
 
 // A client with an input line the driver can read, and the rest of the
 // desktop. Every event is recorded with the window that was in front when it
@@ -55,7 +61,10 @@ public:
     std::optional<std::uint32_t> clientLevel = 0x2000;
     std::vector<std::uint16_t> held;  // keys the user holds down
     WindowId focus = kInput;        // the client's focused window; 0: the client window itself
-    std::map<WindowId, std::u16string> classes{{kInput, u"Edit"}, {kQuery, u"RichEdit20W"}};
+    std::map<WindowId, std::u16string> classes{{kInput, u"Edit"}, {kQuery, u"RichEdit20W"},
+                                               {kMdiClient, u"MDICLIENT"}, {kChannel, u"mIRC_Channel"},
+                                               {kNickList, u"ListBox"}};
+    std::set<WindowId> containers{kMdiClient, kChannel};  // windows with child windows
     std::map<WindowId, std::u16string> text;  // what each window's text holds
     std::size_t limit = SIZE_MAX;   // the input line takes at most this many units
     int readLag = 0;                // looks at the input line before the client reads a stroke
@@ -117,6 +126,7 @@ public:
         return {foreground, foreground == kClient ? focus : 0};
     }
     std::u16string className(WindowId w) override { return classes[w]; }
+    bool hasChildWindows(WindowId w) override { return containers.count(w) != 0; }
     bool exists(WindowId w) override { return w != kInput || !clientClosed; }
     std::optional<std::uint32_t> integrityLevel(WindowId w) override { return w == 0 ? ourLevel : clientLevel; }
     bool keyDown(std::uint16_t vk) override {
@@ -885,6 +895,50 @@ TEST(Line, InputLineClassesCompareWithoutCase) {
     for (const char16_t* c : {u"Edit", u"EDIT", u"richedit20w", u"RichEdit20A", u"RICHEDIT50W"})
         EXPECT_TRUE(qv::isInputLineClass(c));
     for (const char16_t* c : {u"", u"Edi", u"EditX", u"RichEdit", u"mIRC"}) EXPECT_FALSE(qv::isInputLineClass(c));
+}
+
+// The current client is an MDI frame: activated, the focus goes from the
+// frame to its MDI client area, on to the active conversation window, and
+// that window gives it to its own input line (WM_SETFOCUS, each in turn; a
+// slow client takes its time). A focus on a window with children of its own
+// is on its way and is waited for; one on a control without children (the
+// nick list the user clicked) is where it stays, and is not waited for.
+TEST(Activate, AFocusOnItsWayThroughTheClientsWindowsIsWaitedForUpToTheBound) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint64_t, WindowId>> focusAt;  // from this time on, the focus is there
+        bool inFront;
+        std::uint64_t settledAfter;  // ms waited, at least
+        std::uint64_t settledBefore;  // and less than
+        TypeResult typed;
+    };
+    const Case cases[] = {
+        {"through the client area and the channel window to its input line",
+         {{0, kMdiClient}, {200, kChannel}, {600, kInput}}, true, 600, 1000, TypeResult::Done},
+        {"in the input line at once", {{0, kInput}}, true, 0, 1, TypeResult::Done},
+        {"in the nick list: where it stays", {{0, kNickList}}, true, 0, 1, TypeResult::NotInputLine},
+        {"stays in the channel window", {{0, kChannel}}, true, 1000, 1011, TypeResult::NotInputLine},
+    };
+    for (const Case& c : cases) {
+        FakePlatform p;
+        p.focus = c.focusAt.front().second;
+        p.onPump = [&c](FakePlatform& self) {
+            for (const auto& [at, w] : c.focusAt)
+                if (self.now >= at) self.focus = w;
+        };
+        qv::ClientDriver d(p);
+        d.activate(kClient);
+        EXPECT_EQ(d.waitUntilForeground(kClient), c.inFront) << c.name;
+        EXPECT_GE(p.now, c.settledAfter) << c.name;
+        EXPECT_LT(p.now, c.settledBefore) << c.name;
+        EXPECT_EQ(d.typeLine(kClient, kLine), c.typed) << c.name;
+        if (c.typed == TypeResult::Done) {
+            ASSERT_EQ(p.entered.size(), 1u) << c.name;
+            EXPECT_EQ(p.entered[0], std::make_pair(kInput, std::u16string(kLine))) << c.name;
+        } else {
+            EXPECT_TRUE(p.sent.empty()) << c.name;
+        }
+    }
 }
 
 }  // namespace

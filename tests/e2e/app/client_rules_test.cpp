@@ -78,12 +78,8 @@ bool logHas(const StandInClient& mirc, const std::string& record) {
 
 // ---- the focus in the client's nick list ------------------------------------------
 
-// The user clicked a nick in the client's list: the focus is there, not in
-// the input line. Nothing is typed (a password typed there would go nowhere
-// anyone can check), and the user is told where to click, in the box and in
-// the hint bar.
-TEST(FocusInTheClientsList, NothingIsTypedAndTheUserIsToldToClickTheInputLine) {
-    StandInClient mirc({.position = POINT{480, 420}, .focusList = true});
+void focusInTheList(const wchar_t* cls) {
+    StandInClient mirc({.position = POINT{480, 420}, .className = cls, .focusList = true});
     Started s;
     s.app.fill("identify.password", L"Listed5");
 
@@ -99,6 +95,18 @@ TEST(FocusInTheClientsList, NothingIsTypedAndTheUserIsToldToClickTheInputLine) {
     EXPECT_EQ(s.app.text("identify.password"), L"Listed5");
     EXPECT_EQ(inputLineText(mirc), L"");
     EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
+}
+
+// The user clicked a nick in the client's list: the focus is there, not in
+// the input line. Nothing is typed (a password typed there would go nowhere
+// anyone can check), and the user is told where to click, in the box and in
+// the hint bar. Both shapes: the old client's single window, and the
+// current client's MDI form with the channel window's nick list.
+TEST(FocusInTheClientsList, NothingIsTypedAndTheUserIsToldToClickTheInputLine) {
+    for (const wchar_t* cls : {L"mirc32", L"mIRC"}) {
+        SCOPED_TRACE(narrow(cls));
+        focusInTheList(cls);
+    }
 }
 
 // ---- keys the user still holds ------------------------------------------------

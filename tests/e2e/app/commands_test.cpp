@@ -1,6 +1,8 @@
-// Every command button, clicked as a user would, against the stand-in client:
-// the exact line each one types, what happens without a client, with a
-// minimized client, and with two copies of the program running.
+// Every command button, clicked as a user would, against the stand-in client
+// in the shape of the current client (an MDI frame, class "mIRC"): the exact
+// line each one types into the active window's input line, what happens
+// without a client, with a minimized client, and with two copies of the
+// program running; the old client's class too.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "command_steps.h"
+#include "standin_log.h"
 #include "tests/fixtures/user_visible.h"
 
 using namespace e2e;
@@ -18,6 +21,24 @@ namespace {
 
 const std::wstring kStartClientFirst = widen(std::string(fixture::kMsgStartClientFirst));
 const std::wstring kNotActivated = widen(std::string(fixture::kMsgNotActivated));
+
+// The current client: the stand-in's MDI form.
+const StandInClient::Options kCurrent{.className = standin::kMdiClass};
+
+// The MDI form's active window, as the client's frame knows it.
+HWND activeChild(const StandInClient& mirc) {
+    return HWND(sendMessage(GetParent(mirc.mdiChild(standin::kChannelClass)), WM_MDIGETACTIVE));
+}
+
+// In the MDI form the line arrived in the active window's input line, the
+// channel's (mirc.lines()), and nothing in the status window.
+void expectNothingInTheStatusWindow(const StandInClient& mirc) {
+    const HWND status = mirc.mdiChild(standin::kStatusClass);
+    ASSERT_NE(status, nullptr) << "not the MDI form";
+    EXPECT_EQ(activeChild(mirc), mirc.mdiChild(standin::kChannelClass)) << "the channel window is not the active one";
+    EXPECT_TRUE(parseStandInLog(mirc.rawLog(), InputLine::Status).empty());
+    EXPECT_EQ(windowText(child(status, standin::kInputId)), L"");
+}
 
 struct Row {
     const char* name;
@@ -60,28 +81,54 @@ class CommandRow : public ::testing::TestWithParam<Row> {};
 
 TEST_P(CommandRow, TypesItsLineExactlyAndExits) {
     const Row& row = GetParam();
-    StandInClient mirc;
+    StandInClient mirc(kCurrent);
     Started s;
     for (const auto& [field, text] : row.fills) s.app.fill(field, text);
 
     // The capitals need Shift: none may be left down.
     qvsteps::clickAndExpectLine(mirc, s, row.button, row.line);
     EXPECT_TRUE(windowText(mirc.input()).empty()) << narrow(windowText(mirc.input()));
+    expectNothingInTheStatusWindow(mirc);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRows, CommandRow, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 
-// The old client's window class and the current one's.
+// The old client's window class and the current one's, each in its shape.
 TEST(ClientClass, TheOldAndTheCurrentClientAreBothFound) {
     for (const wchar_t* cls : {L"mirc32", L"mIRC"}) {
         SCOPED_TRACE(narrow(cls));
         StandInClient mirc({.className = cls});
         ASSERT_EQ(className(mirc.hwnd()), cls);
+        ASSERT_EQ(mirc.mdiChild(standin::kChannelClass) != nullptr, std::wstring(cls) == L"mIRC");
         Started s;
         s.app.fill("identify.password", L"Class5");
         qvsteps::clickAndExpectLine(mirc, s, "identify", L"/nickserv id Class5");
     }
+}
+
+// The user has clicked the client's status window: it is the active one, and
+// the line goes to its input line, not to the channel's.
+TEST(ActiveWindow, TheStatusWindowClickedGetsTheLine) {
+    StandInClient mirc(kCurrent);
+    const HWND status = mirc.mdiChild(standin::kStatusClass);
+    ASSERT_NE(status, nullptr);
+    clickCenter(child(status, standin::kListId));
+    ASSERT_TRUE(waitFor([&] { return activeChild(mirc) == status; }));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow(mirc.hwnd()) == child(status, standin::kInputId); }));
+    Started s;
+    s.app.fill("identify.password", L"Status5");
+
+    s.app.click("identify");
+
+    EXPECT_TRUE(waitFor([&] { return !parseStandInLog(mirc.rawLog(), InputLine::Status).empty(); }));
+    EXPECT_EQ(s.app.waitExit(), 0u);
+    EXPECT_EQ(parseStandInLog(mirc.rawLog(), InputLine::Status),
+              (std::vector<ReceivedLine>{{L"/nickserv id Status5", "none"}}));
+    EXPECT_TRUE(mirc.lines().empty()) << "a line in the channel";
+    EXPECT_EQ(windowText(child(status, standin::kInputId)), L"");
+    EXPECT_EQ(windowText(mirc.input()), L"");
+    EXPECT_EQ(activeChild(mirc), status);
 }
 
 TEST(NoClient, SaysSoAndStaysThenTypesOnceTheClientRuns) {
@@ -106,7 +153,7 @@ TEST(NoClient, SaysSoAndStaysThenTypesOnceTheClientRuns) {
     // new window once more a few milliseconds after Quorvane was brought
     // forward over it (its own restacking reaching the X server late: seen
     // in 4 of 27 runs), and the button stays covered.
-    StandInClient mirc({.position = POINT{480, 420}});
+    StandInClient mirc({.position = POINT{480, 420}, .className = standin::kMdiClass});
     ASSERT_TRUE(activate(s.app.form()));
     s.app.click("identify");
 
@@ -119,7 +166,7 @@ TEST(NoClient, SaysSoAndStaysThenTypesOnceTheClientRuns) {
 // A client that does not take the front when activated: after a short
 // wait the program says so, types nothing anywhere and stays usable.
 TEST(NotActivated, SaysSoTypesNothingAndStaysUsable) {
-    StandInClient mirc({.handOff = true});
+    StandInClient mirc({.className = standin::kMdiClass, .handOff = true});
     Started s;
     s.app.fill("identify.password", L"NotHere5");
 
@@ -142,7 +189,7 @@ TEST(NotActivated, SaysSoTypesNothingAndStaysUsable) {
 }
 
 TEST(MinimizedClient, IsRestoredAndGetsTheLine) {
-    StandInClient mirc({.minimized = true});
+    StandInClient mirc({.minimized = true, .className = standin::kMdiClass});
     ASSERT_TRUE(IsIconic(mirc.hwnd()));
     Started s;
     s.app.fill("info.nick", L"Mini47");
@@ -154,10 +201,11 @@ TEST(MinimizedClient, IsRestoredAndGetsTheLine) {
     EXPECT_EQ(lines[0], (ReceivedLine{L"/nickserv info Mini47", "none"})) << narrow(lines[0].text);
     EXPECT_FALSE(IsIconic(mirc.hwnd()));
     EXPECT_EQ(s.app.waitExit(), 0u);
+    expectNothingInTheStatusWindow(mirc);
 }
 
 TEST(TwoCopies, EachWindowSendsItsOwnCommand) {
-    StandInClient mirc;
+    StandInClient mirc(kCurrent);
     Started first;
     Started second;
     second.app.fill("identify.password", L"Second5");

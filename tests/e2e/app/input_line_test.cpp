@@ -1,11 +1,13 @@
 // The client's input line is the proof of what was sent: a draft the user
 // has begun is never typed onto, a line that does not arrive whole (cut by a
 // length limit, changed by the input line itself) is never entered and is
-// removed, the focus moving inside the client stops typing with nothing
+// removed, the focus moving inside the client (a query window that opens,
+// the user moving to another of its windows) stops typing with nothing
 // entered elsewhere, and the program ends only once the client has taken the
 // line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -30,6 +32,24 @@ const std::wstring kInputLineNotEmpty = widen(std::string(fixture::kMsgDraft));
 const std::wstring kNotWhole = widen(std::string(fixture::kMsgNotWhole));
 const std::wstring kFocusLost = widen(std::string(fixture::kMsgFocusLost));
 const std::wstring kEnterNotTaken = widen(std::string(fixture::kMsgEnterNotTaken));
+const std::wstring kLetGoOfKeys = widen(std::string(fixture::kMsgLetGoOfKeys));
+
+// The client's two shapes: the old client's single window, where the query's
+// input line is a second one inside it, and the current client's MDI form,
+// where a query window opens and becomes the active one.
+struct Shape {
+    const char* name;
+    const wchar_t* className;
+};
+void PrintTo(const Shape& c, std::ostream* os) { *os << c.name; }
+const Shape kShapes[] = {{"SingleWindow", L"mirc32"}, {"Mdi", standin::kMdiClass}};
+std::string shapeName(const ::testing::TestParamInfo<Shape>& p) { return p.param.name; }
+
+// In the MDI form: the frame's active window.
+HWND activeChild(const StandInClient& mirc) {
+    const HWND channel = mirc.mdiChild(standin::kChannelClass);
+    return channel ? HWND(sendMessage(GetParent(channel), WM_MDIGETACTIVE)) : nullptr;
+}
 const std::wstring kSendPrefix = L"/memoserv send ";
 
 // What the client and the program looked like, for a failure message.
@@ -185,17 +205,22 @@ TEST(ClientSlowToTakeTheLine, TheProgramEndsOnlyOnceItIsTakenAndSaysNothing) {
 // Mid-line the client brings a query window forward and its input line takes
 // the focus, the client staying in front. At most the stroke in flight lands
 // there, nothing is entered there, and the first input line is emptied.
-TEST(FocusMovesInTheClient, TypingStopsAndNothingIsEnteredInTheQuery) {
-    StandInClient mirc({.focusMoveAfter = 40});
-    const HWND query = mirc.queryInput();
-    ASSERT_NE(query, nullptr);
+class FocusMovesInTheClient : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(FocusMovesInTheClient, TypingStopsAndNothingIsEnteredInTheQuery) {
+    StandInClient mirc({.className = GetParam().className, .focusMoveAfter = 40});
     Started s;
     fillSend(s, L"Moving", 200);
 
     s.app.click("memo_send");
 
     const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kFocusLost);
+    const HWND query = mirc.queryInput();
+    ASSERT_NE(query, nullptr) << "no query";
     ASSERT_NE(box.box, nullptr) << state(mirc, s) << "; the query's input line holds " << windowText(query).size();
+    if (mirc.mdiChild(standin::kMdiQueryClass)) {
+        EXPECT_EQ(activeChild(mirc), GetParent(query)) << "the query window is not the active one";
+    }
     const std::wstring stray = windowText(query);
     EXPECT_PRED1(atMostTheStrokeInFlight, stray) << "more than the stroke in flight reached the query";
     EXPECT_TRUE(mirc.queryLines().empty()) << "a line was entered in the query: "
@@ -209,17 +234,85 @@ TEST(FocusMovesInTheClient, TypingStopsAndNothingIsEnteredInTheQuery) {
     EXPECT_EQ(inputLineText(mirc), L"") << "the input line did not stay empty";
 }
 
+INSTANTIATE_TEST_SUITE_P(Shapes, FocusMovesInTheClient, ::testing::ValuesIn(kShapes), shapeName);
+
+// ---- the user moves to another of the client's windows ------------------------
+
+// Mid-line the user clicks the client's status window, or presses Ctrl+Tab
+// (the client's next window), as real input. The active window changes under
+// the typing: it stops, what was typed leaves the channel's input line, at
+// most the stroke in flight lands in the status window's, nothing is entered
+// anywhere, and the user is told. Ctrl is a modifier the user presses mid-line
+// too: the program may see it down before it sees the focus gone, and says
+// so then.
+enum class Switch { Click, CtrlTab };
+struct SwitchCase {
+    const char* name;
+    Switch how;
+    std::vector<std::wstring> told;  // what the program may say
+};
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+const SwitchCase kSwitches[] = {
+    {"ClickOnTheStatusWindow", Switch::Click, {kFocusLost}},
+    {"CtrlTab", Switch::CtrlTab, {kFocusLost, kLetGoOfKeys}},
+};
+
+class ActiveWindowChanges : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(ActiveWindowChanges, TypingStopsTheLineIsRemovedAndTheUserIsTold) {
+    const SwitchCase& c = GetParam();
+    Started s;
+    // Below the program's window, so that its status window is there to be
+    // clicked whatever the order of the windows; slow with each key, so that
+    // the line is still being typed when the user's input comes.
+    const RECT program = windowRect(s.app.form());
+    StandInClient mirc({.position = POINT{program.left, program.bottom + 4}, .className = standin::kMdiClass,
+                        .slowReadMs = 10});
+    const HWND status = mirc.mdiChild(standin::kStatusClass);
+    ASSERT_NE(status, nullptr);
+    const HWND statusInput = child(status, standin::kInputId);
+    fillSend(s, L"Switch", 300);
+
+    s.app.click("memo_send");
+    ASSERT_TRUE(waitFor([&] { return inputLineText(mirc).size() >= kSendPrefix.size() + 10; })) << state(mirc, s);
+    if (c.how == Switch::Click) {
+        clickCenter(child(status, standin::kListId));
+    } else {
+        pressKey(VK_TAB, kCtrl);
+    }
+
+    const MessageBoxView box = qvsteps::waitMessageBox(s.app.process().pid());
+    ASSERT_NE(box.box, nullptr) << state(mirc, s);
+    EXPECT_TRUE(std::any_of(c.told.begin(), c.told.end(), [&](const std::wstring& t) { return box.says(t); }))
+        << "the box says " << narrow(box.statics.empty() ? L"nothing" : box.statics.back());
+    EXPECT_EQ(activeChild(mirc), status) << "the status window did not become the active one";
+    const std::wstring stray = windowText(statusInput);
+    EXPECT_PRED1(atMostTheStrokeInFlight, stray) << "more than the stroke in flight reached the status window";
+    EXPECT_EQ(inputLineText(mirc), L"") << "what was typed stays in the channel's input line";
+    EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
+    EXPECT_TRUE(parseStandInLog(mirc.rawLog(), InputLine::Status).empty()) << "a line was entered in the status window";
+    EXPECT_EQ(qvsteps::modifiersDown(), "none");
+    ASSERT_NO_FATAL_FAILURE(expectStaysOpen(s, box));
+    EXPECT_EQ(windowText(statusInput), stray) << "typing went on after the report";
+    EXPECT_EQ(inputLineText(mirc), L"");
+    EXPECT_TRUE(mirc.lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, ActiveWindowChanges, ::testing::ValuesIn(kSwitches),
+                         [](const ::testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.name); });
+
 // ---- Enter lands elsewhere ----------------------------------------------------------
 
 // The client moves its focus to a query window just as Enter waits in its
 // queue, as when a private message opens one then: Windows gives Enter to
 // the query's input line, and the line (here a password) stays where it
 // was typed, unsent. The program must not end as if it had been sent: it
-// empties the input line and says that the command was not sent.
-TEST(EnterLandsElsewhere, TheLineIsRemovedAndTheUserIsToldItWasNotSent) {
-    StandInClient mirc({.position = POINT{480, 420}, .enterElsewhere = true});
-    const HWND query = mirc.queryInput();
-    ASSERT_NE(query, nullptr);
+// empties the input line and says that the command was not sent. In the MDI
+// form the query opens as a window of its own and becomes the active one.
+class EnterLandsElsewhere : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(EnterLandsElsewhere, TheLineIsRemovedAndTheUserIsToldItWasNotSent) {
+    StandInClient mirc({.position = POINT{480, 420}, .className = GetParam().className, .enterElsewhere = true});
     Started s;
     s.app.fill("identify.password", L"Elsewhere5");
 
@@ -228,6 +321,11 @@ TEST(EnterLandsElsewhere, TheLineIsRemovedAndTheUserIsToldItWasNotSent) {
     const MessageBoxView box = qvsteps::expectInformation(s.app.process().pid(), kEnterNotTaken);
     ASSERT_NE(box.box, nullptr) << state(mirc, s);
     EXPECT_NE(mirc.rawLog().find("#focus-moved\n"), std::string::npos) << "the client's focus did not move";
+    const HWND query = mirc.queryInput();
+    ASSERT_NE(query, nullptr) << "no query";
+    if (mirc.mdiChild(standin::kMdiQueryClass)) {
+        EXPECT_EQ(activeChild(mirc), GetParent(query)) << "the query window is not the active one";
+    }
     EXPECT_EQ(inputLineText(mirc), L"") << "the line stays in the input line";
     EXPECT_TRUE(mirc.lines().empty()) << state(mirc, s);
     for (const ReceivedLine& l : mirc.queryLines()) EXPECT_EQ(l.text, L"") << "the query got a line";
@@ -237,6 +335,8 @@ TEST(EnterLandsElsewhere, TheLineIsRemovedAndTheUserIsToldItWasNotSent) {
     EXPECT_EQ(inputLineText(mirc), L"");
     EXPECT_TRUE(mirc.lines().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, EnterLandsElsewhere, ::testing::ValuesIn(kShapes), shapeName);
 
 // ---- an input line that acts on control characters --------------------------------
 

@@ -107,12 +107,18 @@ INSTANTIATE_TEST_SUITE_P(Texts, FieldText, ::testing::ValuesIn(kTexts),
 // ---- a client slow to take the keys --------------------------------------------
 
 // Activated, the client's input line takes the focus only a while later; keys
-// that arrive before are lost. The program waits for the focus.
+// that arrive before are lost. The program waits for the focus. In the old
+// client's single window the focus is nowhere meanwhile; in the current
+// client's MDI form it waits in the channel window, on its way to that
+// window's input line.
 TEST(SlowClient, GetsTheWholeLine) {
-    StandInClient mirc({.focusDelayMs = 600});
-    Started s;
-    s.app.fill("identify.password", L"Slow5");
-    qvsteps::clickAndExpectLine(mirc, s, "identify", L"/nickserv id Slow5");
+    for (const wchar_t* cls : {L"mirc32", L"mIRC"}) {
+        SCOPED_TRACE(narrow(cls));
+        StandInClient mirc({.className = cls, .focusDelayMs = 600});
+        Started s;
+        s.app.fill("identify.password", L"Slow5");
+        qvsteps::clickAndExpectLine(mirc, s, "identify", L"/nickserv id Slow5");
+    }
 }
 
 // ---- one click, one command line -----------------------------------------------
