@@ -1,6 +1,8 @@
 // The main window as data: its controls in keyboard order (Tab walks the
 // table's focusable controls in table order), each with the hint the bar
-// shows while the mouse is over it, and the commands its buttons type.
+// shows while the mouse is over it, and the commands its buttons type. A
+// command's fields share its button's hint when the focus is on them
+// (rowHint).
 //
 // Captions, prefixes and hints are shown and typed exactly as written here,
 // letter case and spaces included ("Set Pasword", "Set Kill ", the two
@@ -217,6 +219,20 @@ constexpr const Command* commandOfField(std::string_view field) {
     return i < 0 ? nullptr : &kCommands[static_cast<std::size_t>(i)];
 }
 
+// The hint of a command's row: the text of its button's hint. It is what
+// the bar shows when the keyboard (or a click) brings the focus to the
+// button or to one of its fields, and what a screen reader reads after
+// their names. Empty for every other control. (By index, as hasControl.)
+constexpr std::u16string_view rowHint(std::string_view control) {
+    int row = commandIndexOfField(control);
+    for (std::size_t i = 0; i < std::size(kCommands) && row < 0; ++i) {
+        if (kCommands[i].button == control) row = static_cast<int>(i);
+    }
+    const int id = row < 0 ? -1 : ui::controlId(kMainWindow, kCommands[static_cast<std::size_t>(row)].button);
+    if (id < 0) return {};
+    return kMainWindow.controls[static_cast<std::size_t>(id - ui::kFirstControlId)].hint;
+}
+
 // True when the window has a control of the name and kind. (By index: compilers may not compare the address of an inline table
 // with null at compile time.)
 constexpr bool hasControl(std::string_view name, Kind kind) {
@@ -269,6 +285,15 @@ constexpr bool everyFieldHasOneName() {
     }
     return fields == std::size(kFieldNames);
 }
+// Wherever Tab can bring the focus, the bar has a hint to show.
+constexpr bool everyTabStopHasARowHint() {
+    for (const ControlDesc& c : kMainWindowControls) {
+        if (c.tabStop() && rowHint(c.name).empty()) return false;
+    }
+    return true;
+}
+static_assert(everyTabStopHasARowHint(), "a control Tab reaches belongs to no command row with a hint");
+
 static_assert(everyFieldHasOneName(), "an argument field has no name, or two, or a name names no field");
 
 }  // namespace app

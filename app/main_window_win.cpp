@@ -163,7 +163,13 @@ void MainWindow::refillMemoValues() {
     if (option == u"LIMIT ") {
         value.clear();
         value.setText(u"1");
-        for (int n = 1; n <= 20; ++n) value.addItem(ui::toU16(std::to_string(n) + " "));
+        // "1 " to "20 ", written out digit by digit: std::to_string and a
+        // conversion would cost the exe far more bytes.
+        for (char16_t n = 1; n <= 20; ++n) {
+            const char16_t tens = static_cast<char16_t>(u'0' + n / 10), ones = static_cast<char16_t>(u'0' + n % 10);
+            const char16_t item[] = {n < 10 ? ones : tens, n < 10 ? u' ' : ones, u' '};
+            value.addItem(std::u16string_view(item, n < 10 ? 2 : 3));
+        }
     }
 }
 
@@ -194,6 +200,14 @@ void MainWindow::onMouseMove(ui::Control* c) {
     const std::u16string_view hint = c ? c->desc().hint : kBareWindowHint;
     if (!hint.empty()) control("hint_bar").setText(hint);
 }
+
+// The focus brought by the user to a command's button or one of its fields.
+void MainWindow::onFocus(ui::Control& c) {
+    const std::u16string_view hint = rowHint(c.name());
+    if (!hint.empty()) control("hint_bar").setText(hint);
+}
+
+std::u16string_view MainWindow::accessibleDescription(const ui::Control& c) const { return rowHint(c.name()); }
 
 bool MainWindow::onMessage(UINT msg, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& result) {
 #if defined(QV_TEST_HOOKS)

@@ -1,7 +1,8 @@
 // MainWindow: the main window. A click on a command button, or Enter in one
 // of its fields, types that command into the IRC client and ends the
 // program; the mouse over a button or the icon shows its hint in the bar at
-// the bottom.
+// the bottom, and so does the focus brought to a command's button or field
+// (its row's hint, which screen readers read as their description).
 #pragma once
 
 #include <string_view>
@@ -21,6 +22,8 @@ private:
     void onCreate() override;
     void onClick(ui::Control& control) override;
     void onMouseMove(ui::Control* control) override;
+    void onFocus(ui::Control& control) override;
+    std::u16string_view accessibleDescription(const ui::Control& control) const override;
     void onSelect(ui::Control& list) override;
     ui::Control* enterTarget(ui::Control& field) override;
     bool onMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;

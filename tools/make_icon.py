@@ -5,7 +5,8 @@ The picture is a blue trefoil (three round leaves and a short stem) on a
 grey disc; everything outside the disc is transparent.
 
 The file holds four images, largest first:
-  48x48  32 bits per pixel (BGRA, anti-aliased edges) for current Windows
+  48x48  32 bits per pixel (RGBA, anti-aliased edges) for current Windows,
+         stored as a PNG (Vista and later read it; the exe needs Vista)
   48x48   8 bits per pixel (256-colour palette + AND mask)
   32x32   8 bits per pixel
   16x16   8 bits per pixel
@@ -23,6 +24,7 @@ import math
 import os
 import struct
 import sys
+import zlib
 
 # ---------------------------------------------------------------------------
 # The drawing, in units where the icon is 1 wide and 1 high, y pointing down.
@@ -300,18 +302,26 @@ def encode_8bit(size):
     return header + pal + bytes(xor) + mask
 
 
+def _png_chunk(kind, data):
+    return (struct.pack('>I', len(data)) + kind + data +
+            struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff))
+
+
 def encode_32bit(size):
+    """The 32-bit image as a PNG (RGBA), as an icon may hold one since
+    Windows Vista: about a quarter of the bitmap's bytes, the same pixels.
+    A PNG image has no AND mask; its alpha channel is the mask."""
     rows = render(size, 8, 0.5 - 0.3 / size)
-    pixels = bytearray()
-    for row in reversed(rows):
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)  # filter: none
         for r, g, b, a in row:
-            pixels += struct.pack('<BBBB', int(round(b)), int(round(g)),
-                                  int(round(r)), int(round(a * 255)))
-    # Windows still reads the AND mask of a 32-bit image on some paths
-    # (e.g. when drawing at a lower colour depth), so give it a real one.
-    mask = _and_mask(rows, lambda x, y, px: px[3] > 0.0)
-    header = _bitmap_header(size, 32, len(pixels) + len(mask), 0)
-    return header + bytes(pixels) + mask
+            raw += struct.pack('<BBBB', int(round(r)), int(round(g)),
+                               int(round(b)), int(round(a * 255)))
+    return (b'\x89PNG\r\n\x1a\n' +
+            _png_chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+            _png_chunk(b'IDAT', zlib.compress(bytes(raw), 9)) +
+            _png_chunk(b'IEND', b''))
 
 
 def build_ico():

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <new>
 
-#include "ui/scaling.h"
+#include "ui/accessible_win.h"
 #include "ui/application_win.h"
+#include "ui/scaling.h"
 
 namespace ui {
 namespace {
@@ -282,6 +283,7 @@ void Form::createControls() {
         // round trip to the server per control.
         control->attach(hwnd, ownFont);
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (d.tabStop() && !accessibleDescription(*control).empty()) describe(*control);
 
         if (d.kind == Kind::Edit) {
             SendMessageW(hwnd, EM_LIMITTEXT, 0, 0);  // no length limit
@@ -649,6 +651,31 @@ bool Form::takeEnter(const MSG& msg) {
 // The panel and the image are windows of our own.
 void Form::mouseMoved(Control& c) {
     guarded([&] { onMouseMove(&c); });
+}
+
+bool Form::movesFocus(const MSG& msg) {
+    switch (msg.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            return msg.wParam != VK_RETURN;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Form::focusMovedTo(HWND focus) {
+    Control* c = controlOf(focus);
+    if (!c) {
+        // The edit part of a drop-down list is the list's child.
+        c = controlOf(GetParent(focus));
+        if (c && c->desc().kind != Kind::ComboBox) c = nullptr;
+    }
+    if (c) c->form().guarded([&] { c->form().onFocus(*c); });
 }
 
 LRESULT CALLBACK Form::customProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

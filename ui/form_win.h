@@ -48,12 +48,18 @@ public:
     void attach(HWND hwnd, HFONT ownFont);
     HFONT ownFont() const { return ownFont_; }
 
+    // Where a subclass of the control's window (part 0) or of a drop-down
+    // list's edit part (part 1) hands its messages on (see describe()).
+    WNDPROC nextProc(int part) const { return nextProc_[part]; }
+    void setNextProc(int part, WNDPROC proc) { nextProc_[part] = proc; }
+
 private:
     Form& form_;
     const ControlDesc& desc_;
     int id_;
     HWND hwnd_ = nullptr;
     HFONT ownFont_ = nullptr;
+    WNDPROC nextProc_[2] = {};
 };
 
 enum class CloseAction { None, Hide, Free };
@@ -92,11 +98,20 @@ public:
     // The control that gets the focus when the form is activated again.
     HWND lastFocus() const { return lastFocus_; }
 
+    // What a screen reader reads after the control's name (its accessible
+    // description); empty: none of our own. Asked once as the controls are
+    // made, and again whenever a screen reader asks.
+    virtual std::u16string_view accessibleDescription(const Control& /*control*/) const { return {}; }
+
 protected:
     virtual void onCreate() {}
     virtual void onClose(CloseAction& /*action*/) {}
     virtual void onClick(Control& /*control*/) {}
     virtual void onMouseMove(Control* /*control, nullptr for the form*/) {}
+    // The user moved the focus to the control, with a key or a click (for a
+    // drop-down list, into its edit part); not called when the program
+    // moves it (a window activated again, a box closed).
+    virtual void onFocus(Control& /*control*/) {}
     virtual void onSelect(Control& /*list*/) {}
     // The default button: Enter presses it (0 for none).
     virtual int defaultButtonId() const { return 0; }
@@ -114,6 +129,13 @@ private:
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
     // The mouse moved over the control (the application's loop tells us).
     void mouseMoved(Control& c);
+    // Whether the message is one with which the user may move the focus
+    // between controls: a key pressed (not Enter, which may run a command
+    // and so open a box that moves the focus itself) or a mouse button.
+    static bool movesFocus(const MSG& msg);
+    // The focus moved to this window by the user: tells its form, if it is
+    // one of our controls or a drop-down list's edit part.
+    static void focusMovedTo(HWND focus);
     // A key message on its way to one of our windows: true when it was
     // Enter in a field with an Enter target, which then has had it.
     bool takeEnter(const MSG& msg);

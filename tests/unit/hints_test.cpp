@@ -3,6 +3,7 @@
 // code page 1253 that the bar was designed for.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <set>
@@ -103,6 +104,29 @@ TEST(Hints, NoOtherControlHasOne) {
         if (!c.hint.empty()) withHint.insert(c.name);
     }
     EXPECT_EQ(withHint, expected);
+}
+
+// Where the focus goes, the bar shows (and a screen reader reads) the row's
+// hint: a command's button its own text, each of its fields (edits and the
+// two memo lists) its button's text, as the fixture has it. Every other
+// control has none, the About icon's mouse hint included. Catches a field
+// given a neighbouring row's hint, and a field left without one.
+TEST(Hints, TheFocusOnAButtonOrAFieldShowsItsRowsHint) {
+    std::map<std::string_view, std::u16string> expected;
+    for (const fixture::CommandRow& row : fixture::kCommandRows) {
+        expected[row.button] = fixture::utf16(row.hint);
+        for (const std::string_view field : row.fields) {
+            if (!field.empty()) expected[field] = fixture::utf16(row.hint);
+        }
+    }
+    for (const ui::ControlDesc& c : app::kMainWindow.controls) {
+        const auto want = expected.find(c.name);
+        EXPECT_EQ(app::rowHint(c.name), want == expected.end() ? u"" : want->second) << c.name;
+    }
+    // Every stop of the keyboard order is one of them.
+    for (const std::string_view stop : fixture::kKeyboardOrder) EXPECT_TRUE(expected.count(stop)) << stop;
+    EXPECT_EQ(app::rowHint("no_such_control"), u"");
+    EXPECT_EQ(app::rowHint(""), u"");
 }
 
 TEST(Messages, MatchTheFixture) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -241,6 +242,58 @@ TEST(HintBar, FromSendStraightDownOntoTheMessageField) {
     ASSERT_EQ(WindowFromPoint(POINT{from.x, to.y}), app.control("memo_send.text"));
     qvwin::keyboardBarrier(sink);
     EXPECT_EQ(qvwin::hintBarText(app), qvwin::buttonHint("memo_send"));
+}
+
+// The hint of the row a control belongs to, from the fixture: a command's
+// button and each of its fields.
+std::wstring rowHint(std::string_view control) {
+    for (const fixture::CommandRow& row : fixture::kCommandRows) {
+        if (row.button == control || row.fields[0] == control || row.fields[1] == control)
+            return qvwin::expected(row.hint);
+    }
+    throw std::runtime_error("no command row has " + std::string(control));
+}
+
+// The keyboard user's hints: Tab walks every stop of the keyboard order,
+// round to the first again, then Shift+Tab walks back; at each stop the bar
+// shows the row's hint, a field its button's. The bar is marked before each
+// key, so a stop that leaves it as it was (two stops of one row share a
+// hint) fails too. The mouse rests on the bar, which shows no hint of its
+// own.
+TEST(HintBar, FollowsTheFocusAsTabAndShiftTabWalkTheWindow) {
+    QuorvaneApp app;
+    app.dismissAbout();
+    const HWND bar = app.control("hint_bar");
+    const POINT rest = centerOf(bar);
+    mouseMoveTo(rest.x, rest.y);
+    // A click into a field brings its row's hint too.
+    const std::string_view first = fixture::kKeyboardOrder[1];
+    ASSERT_TRUE(qvwin::focusByClick(app, first));
+    mouseMoveTo(rest.x, rest.y);
+    EXPECT_TRUE(qvwin::waitHint(app, rowHint(first))) << narrow(qvwin::hintBarText(app));
+
+    const std::size_t stops = std::size(fixture::kKeyboardOrder);
+    std::vector<std::pair<std::size_t, unsigned>> walk;  // the stop each key brings, and its modifiers
+    for (std::size_t i = 2; i <= stops + 1; ++i) walk.emplace_back(i % stops, kNoMods);
+    for (std::size_t i = stops; i >= stops - 2; --i) walk.emplace_back(i % stops, kShift);
+    for (const auto& [stop, mods] : walk) {
+        const std::string_view name = fixture::kKeyboardOrder[stop];
+        SCOPED_TRACE(std::string(name) + (mods ? " (Shift+Tab)" : " (Tab)"));
+        SetWindowTextW(bar, L"-");
+        pressKey(VK_TAB, mods);
+        ASSERT_TRUE(qvwin::waitFocus(app, name)) << "the focus is on " << qvwin::focusedName(app);
+        EXPECT_TRUE(qvwin::waitHint(app, rowHint(name))) << narrow(qvwin::hintBarText(app));
+    }
+}
+
+// A click into a memo list's edit part brings the Set row's hint; the mouse
+// over the list alone does not (see StaysOverFieldsListsLabelsAndTheBar).
+TEST(HintBar, AClickIntoAMemoListShowsTheSetRowsHint) {
+    QuorvaneApp app;
+    app.dismissAbout();
+    qvwin::mouseBarrier(app, "access_list");
+    ASSERT_TRUE(qvwin::focusByClick(app, "memo_set.value"));
+    EXPECT_TRUE(qvwin::waitHint(app, rowHint("memo_set.value"))) << narrow(qvwin::hintBarText(app));
 }
 
 // The 7-pixel strip of bare window between Register and its field blanks it.

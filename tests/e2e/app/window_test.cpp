@@ -138,6 +138,64 @@ TEST(AccessibleNames, EveryFieldIsNamedAfterItsRowAndRole) {
     CoUninitialize();
 }
 
+// What a screen reader reads after a control's name: each command's button
+// and each of its fields (a memo list and its edit part, where the focus
+// is, included) carry the row's hint as their description, asked for as a
+// screen reader asks (AccessibleObjectFromWindow, OBJID_CLIENT, then
+// get_accDescription). Everything else is the standard object's answer:
+// the name and the role read as those of the standard object made for the
+// same window here (CreateStdAccessibleObject), which has no description.
+TEST(AccessibleDescriptions, EachButtonAndFieldReadsItsRowsHint) {
+    QuorvaneApp app;
+    const HRESULT com = CoInitialize(nullptr);
+    ASSERT_TRUE(SUCCEEDED(com));
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    const auto text = [&](IAccessible* acc, HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+        BSTR value = nullptr;
+        const HRESULT hr = (acc->*get)(self, &value);
+        const std::wstring result = hr == S_OK && value ? std::wstring(value) : L"(none)";
+        SysFreeString(value);
+        return result;
+    };
+    const auto role = [&](IAccessible* acc) {
+        VARIANT r{};
+        return acc->get_accRole(self, &r) == S_OK && r.vt == VT_I4 ? r.lVal : -1L;
+    };
+    for (const fixture::CommandRow& row : fixture::kCommandRows) {
+        const std::wstring want = qvwin::expected(row.hint);
+        std::vector<std::pair<std::string, HWND>> windows = {{std::string(row.button), app.control(row.button)}};
+        for (const std::string_view field : row.fields) {
+            if (field.empty()) continue;
+            const HWND h = app.control(field);
+            windows.emplace_back(std::string(field), h);
+            if (qvwin::desc(field).kind == ui::Kind::ComboBox)
+                windows.emplace_back(std::string(field) + " (edit part)", FindWindowExW(h, nullptr, L"Edit", nullptr));
+        }
+        for (const auto& [name, window] : windows) {
+            SCOPED_TRACE(name);
+            ASSERT_NE(window, nullptr);
+            IAccessible* acc = nullptr;
+            ASSERT_EQ(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
+                                                 reinterpret_cast<void**>(&acc)),
+                      S_OK);
+            IAccessible* standard = nullptr;
+            ASSERT_EQ(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                                reinterpret_cast<void**>(&standard)),
+                      S_OK);
+            EXPECT_EQ(text(acc, &IAccessible::get_accDescription), want);
+            EXPECT_NE(text(standard, &IAccessible::get_accDescription), want);
+            EXPECT_EQ(text(acc, &IAccessible::get_accName), text(standard, &IAccessible::get_accName));
+            EXPECT_EQ(role(acc), role(standard));
+            EXPECT_NE(role(acc), -1L);
+            standard->Release();
+            acc->Release();
+        }
+    }
+    CoUninitialize();
+}
+
 // The headings, and the fields that do not start empty.
 TEST(MainWindow, HeadingsAndFirstTexts) {
     QuorvaneApp app;

@@ -1,0 +1,28 @@
+// Accessible descriptions: what a screen reader reads after a control's name.
+//
+// A standard control has no description of its own. describe() subclasses
+// the control's window (and a drop-down list's edit part) so that it answers
+// a screen reader's WM_GETOBJECT(OBJID_CLIENT) itself, with the standard
+// object Windows would have made (CreateStdAccessibleObject) wrapped so that
+// only its description is ours: the form's accessibleDescription. Nothing
+// is loaded at start-up; Active Accessibility and COM are loaded the first
+// time a screen reader asks.
+//
+// Why not dynamic annotation (IAccPropServices::SetHwndPropStr with
+// PROPID_ACC_DESCRIPTION), which Microsoft recommends for a property of a
+// standard control: it loads COM and Active Accessibility at every start,
+// whether a screen reader runs or not, and Wine does not implement it (the
+// description reads empty there), so no test here could show it.
+#pragma once
+
+#include <windows.h>
+
+namespace ui {
+
+class Control;
+
+// Gives the control's window the description its form has for it. Call once,
+// after the window is made and before it is shown.
+void describe(Control& control);
+
+}  // namespace ui
