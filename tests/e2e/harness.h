@@ -143,7 +143,7 @@ enum Mods : unsigned { kNoMods = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
 // Absolute move to a screen point (normalised 0..65535 over the primary
 // screen); waits until the cursor is there.
 void mouseMoveTo(int x, int y);
-void clickAt(int x, int y);  // left button
+void clickAt(int x, int y);  // left button, once no window holds the mouse capture
 // Moves to the middle of the window, waits until the click can land there
 // (the window is the one under the cursor, its top-level window takes input,
 // and no window holds the mouse capture, which would take the click
