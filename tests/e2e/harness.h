@@ -143,7 +143,7 @@ enum Mods : unsigned { kNoMods = 0, kShift = 1, kCtrl = 2, kAlt = 4 };
 // Absolute move to a screen point (normalised 0..65535 over the primary
 // screen); waits until the cursor is there.
 void mouseMoveTo(int x, int y);
-void clickAt(int x, int y);  // left button
+void clickAt(int x, int y);  // left button, once no window holds the mouse capture
 // Brings a child window wholly into its parent's client area as a user
 // does, where the parent scrolls (a window whose controls grow with the
 // screen's density while it keeps its size): clicks on the arrows of the

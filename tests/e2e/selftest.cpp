@@ -230,6 +230,21 @@ TEST(StandIn, MinimizedOneRestoredFromAnotherProcessBecomesForeground)
 // minimized, with no focus for the keys.
 TEST(Activation, FromAnotherProcess)
 {
+    // A measurement of what Wine does with these calls: on Windows a test
+    // process holds no foreground right, and they are refused.
+    if (!underWine())
+        GTEST_SKIP() << systemName() << " refuses these calls to a process without the foreground right";
+    // The other window is brought forward by a call too, as the rest of
+    // this measurement: after a click, Wine can still hand the front back
+    // to the clicked window a moment later (its own focus events read
+    // late), which would be measured as the call's effect.
+    auto byCall = [](HWND w) {
+        SetForegroundWindow(w);
+        return waitFor([&] {
+            const ThreadFocus f = threadFocus(w);
+            return foregroundWindow() == w && f.active == w && f.focus && IsChild(w, f.focus);
+        });
+    };
     const struct {
         const char* name;
         bool minimized;
@@ -250,7 +265,7 @@ TEST(Activation, FromAnotherProcess)
             ShowWindow(mirc.hwnd(), SW_MINIMIZE);
             ASSERT_TRUE(waitFor([&] { return IsIconic(mirc.hwnd()) != FALSE; }));
         }
-        ASSERT_TRUE(activate(other.hwnd()));
+        ASSERT_TRUE(byCall(other.hwnd()));
 
         c.bringUp(mirc.hwnd());
 
@@ -380,7 +395,8 @@ TEST(Input, ClickOnDisabledWindowLeavesForegroundAlone)
     auto handled = [] { return HIWORD(GetQueueStatus(QS_INPUT)) == 0; };
 
     EnableWindow(own, FALSE);
-    clickCenter(own);
+    const POINT c = centerOf(own);  // clickCenter waits for a window that takes input
+    clickAt(c.x, c.y);
     ASSERT_TRUE(waitFor(handled));
     EXPECT_EQ(foregroundWindow(), mirc.hwnd());
 

@@ -194,13 +194,9 @@ TEST(MinimizedClient, IsRestoredAndGetsTheLine) {
     Started s;
     s.app.fill("info.nick", L"Mini47");
 
-    s.app.click("info");
-
-    const auto lines = mirc.waitLines(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], (ReceivedLine{L"/nickserv info Mini47", "none"})) << narrow(lines[0].text);
+    // A failure says what Quorvane showed (its message box, if any).
+    ASSERT_NO_FATAL_FAILURE(qvsteps::clickAndExpectLine(mirc, s, "info", L"/nickserv info Mini47"));
     EXPECT_FALSE(IsIconic(mirc.hwnd()));
-    EXPECT_EQ(s.app.waitExit(), 0u);
     expectNothingInTheStatusWindow(mirc);
 }
 

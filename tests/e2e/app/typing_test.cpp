@@ -302,11 +302,12 @@ TEST(TaskbarButton, DuringTypingActivatesNothingAndTheFrontGoesBackToTheClient) 
     // it was in front, however briefly, while the line was typed.
     ASSERT_TRUE(send.s.app.process().running()) << "the program had ended before the taskbar button was clicked";
 
-    bool elsewhereInFront = false, focusElsewhere = false, focusInOurs = false;
+    bool elsewhereInFront = false, focusElsewhere = false, focusInOurs = false, backToClient = false;
     HWND elsewhere = nullptr;
     waitFor([&] {
-        if (!send.s.app.process().running() || qvsteps::findMessageBox(send.s.app.process().pid()).box) return true;
         const HWND fg = foregroundWindow();
+        backToClient = backToClient || fg == send.mirc.hwnd();
+        if (!send.s.app.process().running() || qvsteps::findMessageBox(send.s.app.process().pid()).box) return true;
         if (fg && fg != send.mirc.hwnd() && fg != owner && fg != send.s.app.form()) {
             elsewhereInFront = true;
             elsewhere = fg;
@@ -321,6 +322,7 @@ TEST(TaskbarButton, DuringTypingActivatesNothingAndTheFrontGoesBackToTheClient) 
                                    << " other than the client and our windows came to the front";
     EXPECT_FALSE(focusInOurs) << "a control of the main window took the focus";
     EXPECT_FALSE(focusElsewhere) << "the focus moved out of the client's input line";
+    EXPECT_TRUE(backToClient) << "the front did not come back to the client";
     const auto lines = send.mirc.lines();
     if (send.s.app.process().running()) {
         // Stopped as for a front taken: said so (or, when the keystroke in
