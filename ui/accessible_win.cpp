@@ -169,10 +169,10 @@ LRESULT CALLBACK describedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         c = Form::controlOf(GetParent(hwnd));
         part = 1;
     }
-    // Always a control: its form outlives its windows (a form's window,
-    // which keeps the form, is destroyed after its children).
-    if (!c) return DefWindowProcW(hwnd, msg, wp, lp);
-    const WNDPROC next = c->nextProc(part);
+    // Always a control once described (a form's window, which keeps the
+    // form, is destroyed after its children); else its class's procedure.
+    const WNDPROC next = c ? c->nextProc(part) : reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+    if (!c) return CallWindowProcW(next, hwnd, msg, wp, lp);
     if (msg == WM_GETOBJECT && static_cast<DWORD>(lp) == static_cast<DWORD>(OBJID_CLIENT)) {
         if (const LRESULT result = answer(*c, hwnd, wp)) return result;
     }
