@@ -50,7 +50,9 @@ const Oleacc& oleacc() {
 // The standard object of a control, with the description replaced: every
 // other call goes to the standard object. Other interfaces the standard
 // object has (IEnumVARIANT for a list's parts, IOleWindow) are its own.
-class Described final : public IAccessible {
+// Deleted only by its last Release, hence the private destructor; COM
+// interfaces have no virtual destructor.
+class Described final : public IAccessible {  // NOLINT(cppcoreguidelines-virtual-class-destructor)
 public:
     Described(IAccessible* standard, std::u16string_view description)
         : standard_(standard), description_(description) {}
