@@ -50,7 +50,9 @@ const Oleacc& oleacc() {
 // The standard object of a control, with the description replaced: every
 // other call goes to the standard object. Other interfaces the standard
 // object has (IEnumVARIANT for a list's parts, IOleWindow) are its own.
-class Described final : public IAccessible {
+// Deleted only by its last Release, hence the private destructor; COM
+// interfaces have no virtual destructor.
+class Described final : public IAccessible {  // NOLINT(cppcoreguidelines-virtual-class-destructor)
 public:
     Described(IAccessible* standard, std::u16string_view description)
         : standard_(standard), description_(description) {}
@@ -169,10 +171,10 @@ LRESULT CALLBACK describedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         c = Form::controlOf(GetParent(hwnd));
         part = 1;
     }
-    // Always a control: its form outlives its windows (a form's window,
-    // which keeps the form, is destroyed after its children).
-    if (!c) return DefWindowProcW(hwnd, msg, wp, lp);
-    const WNDPROC next = c->nextProc(part);
+    // Always a control once described (a form's window, which keeps the
+    // form, is destroyed after its children); else its class's procedure.
+    const WNDPROC next = c ? c->nextProc(part) : reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+    if (!c) return CallWindowProcW(next, hwnd, msg, wp, lp);
     if (msg == WM_GETOBJECT && static_cast<DWORD>(lp) == static_cast<DWORD>(OBJID_CLIENT)) {
         if (const LRESULT result = answer(*c, hwnd, wp)) return result;
     }

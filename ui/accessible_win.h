@@ -22,7 +22,8 @@ namespace ui {
 class Control;
 
 // Gives the control's window the description its form has for it. Call once,
-// after the window is made and before it is shown.
+// after the window is made and the form finds the control by its window
+// (Form::controlOf), before it is shown.
 void describe(Control& control);
 
 }  // namespace ui

@@ -283,7 +283,6 @@ void Form::createControls() {
         // round trip to the server per control.
         control->attach(hwnd, ownFont);
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (d.tabStop() && !accessibleDescription(*control).empty()) describe(*control);
 
         if (d.kind == Kind::Edit) {
             SendMessageW(hwnd, EM_LIMITTEXT, 0, 0);  // no length limit
@@ -316,6 +315,8 @@ void Form::createControls() {
             SetWindowTextW(hwnd, wide(text));
         }
         controls_.push_back(std::move(control));
+        // Once the form knows the control: its subclass finds it by its ID.
+        if (d.tabStop() && !accessibleDescription(*controls_.back()).empty()) describe(*controls_.back());
         ++id;
     }
     if (measuring) ReleaseDC(nullptr, measuring);
