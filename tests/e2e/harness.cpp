@@ -670,8 +670,9 @@ void scrollIntoView(HWND w)
                                   std::to_string(r.top) + " outside its window's view " + std::to_string(view.left) +
                                   "," + std::to_string(view.top) + "-" + std::to_string(view.right) + "," +
                                   std::to_string(view.bottom);
-        if (!(style & (down ? WS_VSCROLL : WS_HSCROLL)))
-            fail("a " + which + " has no scroll bar to bring it into view");
+        // A window that does not scroll shows what it shows: the click that
+        // follows finds out whether its point is on the child.
+        if (!(style & (down ? WS_VSCROLL : WS_HSCROLL))) return;
         if (std::chrono::steady_clock::now() > deadline) fail("a " + which + " did not scroll into view in time");
         // The vertical bar runs down the right of the client area, the
         // horizontal one along its bottom; each has an arrow at either end.

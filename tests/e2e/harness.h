@@ -148,10 +148,10 @@ void clickAt(int x, int y);  // left button, once no window holds the mouse capt
 // does, where the parent scrolls (a window whose controls grow with the
 // screen's density while it keeps its size): clicks on the arrows of the
 // parent's scroll bars, one line a click, each click waited out until the
-// window has moved. A window already in view is left as it is. Throws when
-// it cannot be brought into view (no scroll bar that way, or the arrows move
-// nothing). Where the child is larger than the client area, its top and left
-// edges are shown.
+// window has moved. A window already in view, or whose parent has no scroll
+// bar that way, is left as it is. Throws when the arrows move nothing. Where
+// the child is larger than the client area, its top and left edges are
+// shown.
 void scrollIntoView(HWND w);
 // Scrolls the window into view (scrollIntoView), moves to its middle, waits
 // until the click can land there (the window is the one under the cursor, its

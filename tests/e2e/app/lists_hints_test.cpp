@@ -204,17 +204,20 @@ TEST(HintBar, StaysOverFieldsListsLabelsAndTheBar) {
 
     struct Spot {
         const char* control;
-        double fx, fy;  // where in the control, as a fraction of its size
+        double fx, fy;       // where in the control, as a fraction of its size
+        const char* button;  // a command button near it, in view with it, whose hint the bar shows first
     };
-    const Spot spots[] = {{"access_add.mask", 0.5, 0.5},     {"register.password", 0.5, 0.5},      {"memo_set.option", 0.3, 0.5},
-                          {"memo_set.value", 0.9, 0.5}, {"about_heading", 0.5, 0.5},     {"nickserv_heading", 0.5, 0.5},
-                          {"hint_bar", 0.5, 0.5}, {"hint_bar", 0.05, 0.5}};
+    const Spot spots[] = {{"access_add.mask", 0.5, 0.5, "access_add"}, {"register.password", 0.5, 0.5, "register"},
+                          {"memo_set.option", 0.3, 0.5, "memo_set"},    {"memo_set.value", 0.9, 0.5, "memo_set"},
+                          {"about_heading", 0.5, 0.5, "memo_set"},      {"nickserv_heading", 0.5, 0.5, "register"},
+                          {"hint_bar", 0.5, 0.5, "info"},               {"hint_bar", 0.05, 0.5, "info"}};
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.control);
-        qvwin::mouseBarrier(app, "access_list");
-        // Scrolled into view by the scroll bars' arrows, which leave the hint
-        // as it is; the spot lies in the part of the control in view.
+        // Scrolled into view first (on a denser screen part of the window
+        // scrolls); then the hint of a button beside it, and the move onto
+        // the spot, in the part of the control in view.
         scrollIntoView(app.control(s.control));
+        qvwin::mouseBarrier(app, s.button);
         RECT r = windowRect(app.control(s.control)), view = clientRect(app.form());
         MapWindowPoints(app.form(), nullptr, reinterpret_cast<POINT*>(&view), 2);
         IntersectRect(&r, &r, &view);
@@ -224,7 +227,7 @@ TEST(HintBar, StaysOverFieldsListsLabelsAndTheBar) {
         ASSERT_TRUE(under == app.control(s.control) || GetParent(under) == app.control(s.control))
             << "the mouse is not over " << s.control;
         qvwin::keyboardBarrier(sink);
-        EXPECT_EQ(qvwin::hintBarText(app), qvwin::buttonHint("access_list"));
+        EXPECT_EQ(qvwin::hintBarText(app), qvwin::buttonHint(s.button));
     }
 }
 

@@ -79,7 +79,10 @@ void enter(qve2e::QuorvaneApp& app, const Fill& f) {
             clickCenter(h);
             ASSERT_TRUE(waitFor([&] { return focusedWindow(app.form()) == h; }));
             pressKey(VK_END);
-            pressKey('V', kCtrl);
+            // Shift+Insert: a paste key of every keyboard layout. (Under Wine
+            // with the Greek keyboard, Ctrl+V gives the edit no Ctrl+V
+            // character; Windows' Greek layout does.)
+            pressKey(VK_INSERT, kShift);
             ASSERT_TRUE(waitFor([&] { return app.text(f.field) != before; })) << "nothing was pasted";
             break;
         }
