@@ -233,8 +233,23 @@ bool ClientDriver::sendWhole(const Stroke& stroke) {
 bool ClientDriver::stillInInputLine(WindowId client, WindowId input) {
     // The focus in the input line, a descendant of the client, and the
     // client the foreground window: the client's thread is in front.
-    const ClientPlatform::Front front = platform_.front();
-    return front.window == client && front.focus == input;
+    //
+    // A focus on one of the windows that hold the input line (the client's
+    // main window, its MDI client area, the input line's conversation
+    // window) is passing through on its way back: the MDI form hands the
+    // focus down that chain, one WM_SETFOCUS at a time, whenever its frame
+    // is given the focus. It has kSettleMs to come back; no key is sent
+    // meanwhile.
+    const std::uint64_t deadline = platform_.tickMilliseconds() + kSettleMs;
+    for (;;) {
+        const ClientPlatform::Front front = platform_.front();
+        if (front.window != client) return false;
+        if (front.focus == input) return true;
+        const bool passing = front.focus != 0 && (front.focus == client || platform_.isDescendant(client, front.focus)) &&
+                             platform_.isDescendant(front.focus, input);
+        if (!passing || platform_.tickMilliseconds() >= deadline) return false;
+        platform_.waitForMessages(1);
+    }
 }
 
 // No modifier key down: one the user presses mid-line would change what

@@ -116,6 +116,8 @@ public:
     // one of its conversation windows) is passing it on to a control of its
     // own, its input line.
     virtual bool hasChildWindows(WindowId window) = 0;
+    // Whether `window` is a child or further descendant of `ancestor` (IsChild).
+    virtual bool isDescendant(WindowId ancestor, WindowId window) = 0;
     // Whether the window still exists (IsWindow).
     virtual bool exists(WindowId window) = 0;
     // The integrity level (a mandatory label's RID, e.g. 0x2000 medium,

@@ -112,6 +112,10 @@ std::u16string Win32ClientPlatform::className(WindowId window) {
 
 bool Win32ClientPlatform::hasChildWindows(WindowId window) { return GetWindow(toHwnd(window), GW_CHILD) != nullptr; }
 
+bool Win32ClientPlatform::isDescendant(WindowId ancestor, WindowId window) {
+    return IsChild(toHwnd(ancestor), toHwnd(window)) != FALSE;
+}
+
 bool Win32ClientPlatform::exists(WindowId window) { return IsWindow(toHwnd(window)) != FALSE; }
 
 namespace {

@@ -45,6 +45,7 @@ public:
     Front front() override;
     std::u16string className(WindowId window) override;
     bool hasChildWindows(WindowId window) override;
+    bool isDescendant(WindowId ancestor, WindowId window) override;
     bool exists(WindowId window) override;
     std::optional<std::uint32_t> integrityLevel(WindowId window) override;
     bool keyDown(std::uint16_t vk) override;

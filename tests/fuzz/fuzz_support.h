@@ -91,6 +91,7 @@ public:
     }
     std::u16string className(WindowId) override { return u"Edit"; }
     bool hasChildWindows(WindowId) override { return false; }
+    bool isDescendant(WindowId, WindowId) override { return false; }
     bool exists(WindowId) override { return true; }
     std::optional<std::uint32_t> integrityLevel(WindowId) override { return std::nullopt; }
     bool keyDown(std::uint16_t) override { return false; }

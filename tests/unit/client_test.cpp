@@ -65,6 +65,9 @@ public:
                                                {kMdiClient, u"MDICLIENT"}, {kChannel, u"mIRC_Channel"},
                                                {kNickList, u"ListBox"}};
     std::set<WindowId> containers{kMdiClient, kChannel};  // windows with child windows
+    // Each window's parent: the MDI form, the channel window holding the input line.
+    std::map<WindowId, WindowId> parents{{kInput, kChannel}, {kNickList, kChannel}, {kChannel, kMdiClient},
+                                         {kQuery, kMdiClient}, {kMdiClient, kClient}};
     std::map<WindowId, std::u16string> text;  // what each window's text holds
     std::size_t limit = SIZE_MAX;   // the input line takes at most this many units
     int readLag = 0;                // looks at the input line before the client reads a stroke
@@ -127,6 +130,11 @@ public:
     }
     std::u16string className(WindowId w) override { return classes[w]; }
     bool hasChildWindows(WindowId w) override { return containers.count(w) != 0; }
+    bool isDescendant(WindowId ancestor, WindowId w) override {
+        for (auto it = parents.find(w); it != parents.end(); it = parents.find(it->second))
+            if (it->second == ancestor) return true;
+        return false;
+    }
     bool exists(WindowId w) override { return w != kInput || !clientClosed; }
     std::optional<std::uint32_t> integrityLevel(WindowId w) override { return w == 0 ? ourLevel : clientLevel; }
     bool keyDown(std::uint16_t vk) override {
@@ -937,6 +945,49 @@ TEST(Activate, AFocusOnItsWayThroughTheClientsWindowsIsWaitedForUpToTheBound) {
             EXPECT_EQ(p.entered[0], std::make_pair(kInput, std::u16string(kLine))) << c.name;
         } else {
             EXPECT_TRUE(p.sent.empty()) << c.name;
+        }
+    }
+}
+
+// Mid-line the client's frame is given the focus again (by the system, or
+// a click on its caption): the MDI form hands it down through its client
+// area and the channel window back to the input line. A focus passing
+// through the windows that hold the input line is waited for, briefly; one
+// that stays there, or goes anywhere else, stops the typing.
+TEST(FocusMidLine, PassingThroughTheWindowsThatHoldTheInputLineIsWaitedForBriefly) {
+    struct Case {
+        const char* name;
+        WindowId to;            // where the focus goes after the fifth character
+        std::uint64_t backAfter;  // ms until it is back in the input line; 0: never
+        TypeResult result;
+    };
+    const Case cases[] = {
+        {"through the channel window and back", kChannel, 5, TypeResult::Done},
+        {"through the frame itself and back", kClient, 5, TypeResult::Done},
+        {"stays in the channel window", kChannel, 0, TypeResult::FocusLost},
+        {"to a query's input line", kQuery, 5, TypeResult::FocusLost},
+    };
+    for (const Case& c : cases) {
+        Ready p;
+        std::uint64_t since = 0;
+        bool moved = false;
+        p.onFront = [&](FakePlatform& self) {
+            if (!moved && self.text[kInput].size() == 5) {
+                moved = true;
+                since = self.now;
+                self.focus = c.to;
+            } else if (moved && c.backAfter && self.focus == c.to && self.now >= since + c.backAfter) {
+                self.focus = kInput;
+            }
+        };
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.typeLine(kClient, kLine), c.result) << c.name;
+        if (c.result == TypeResult::Done) {
+            EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, std::u16string(kLine)}}))
+                << c.name;
+        } else {
+            EXPECT_TRUE(p.entered.empty()) << c.name;
+            EXPECT_EQ(p.text[kInput], u"") << c.name;
         }
     }
 }

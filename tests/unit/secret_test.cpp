@@ -75,6 +75,7 @@ public:
     Front front() override { return {1, 2}; }
     std::u16string className(qv::WindowId) override { return u"Edit"; }
     bool hasChildWindows(qv::WindowId) override { return false; }
+    bool isDescendant(qv::WindowId, qv::WindowId) override { return false; }
     bool exists(qv::WindowId) override { return true; }
     std::optional<std::uint32_t> integrityLevel(qv::WindowId) override { return std::nullopt; }
     bool keyDown(std::uint16_t) override { return false; }

@@ -49,7 +49,8 @@ MessageBoxView expectInformation(DWORD pid, const std::wstring& text) {
         return box;
     }
     EXPECT_EQ(box.caption, L"Information");
-    EXPECT_TRUE(box.says(text)) << "the box does not say " << e2e::narrow(text);
+    EXPECT_TRUE(box.says(text)) << "the box does not say " << e2e::narrow(text) << "; it says "
+                                << e2e::narrow(box.statics.empty() ? L"nothing" : box.statics.back());
     return box;
 }
 

@@ -244,7 +244,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FocusMovesInTheClient, ::testing::ValuesIn(kSha
 // most the stroke in flight lands in the status window's, nothing is entered
 // anywhere, and the user is told. Ctrl is a modifier the user presses mid-line
 // too: the program may see it down before it sees the focus gone, and says
-// so then.
+// so then; or our key in flight meets it in the input line (Ctrl with a
+// letter is a control character there: Ctrl+H deletes), and the program
+// finds the line changed and says it did not arrive whole.
 enum class Switch { Click, CtrlTab };
 struct SwitchCase {
     const char* name;
@@ -254,7 +256,7 @@ struct SwitchCase {
 void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 const SwitchCase kSwitches[] = {
     {"ClickOnTheStatusWindow", Switch::Click, {kFocusLost}},
-    {"CtrlTab", Switch::CtrlTab, {kFocusLost, kLetGoOfKeys}},
+    {"CtrlTab", Switch::CtrlTab, {kFocusLost, kLetGoOfKeys, kNotWhole}},
 };
 
 class ActiveWindowChanges : public ::testing::TestWithParam<SwitchCase> {};
@@ -274,7 +276,13 @@ TEST_P(ActiveWindowChanges, TypingStopsTheLineIsRemovedAndTheUserIsTold) {
     fillSend(s, L"Switch", 300);
 
     s.app.click("memo_send");
-    ASSERT_TRUE(waitFor([&] { return inputLineText(mirc).size() >= kSendPrefix.size() + 10; })) << state(mirc, s);
+    ASSERT_TRUE(waitFor([&] { return inputLineText(mirc).size() >= kSendPrefix.size() + 10; }))
+        << state(mirc, s) << "; the status window's input line holds \"" << narrow(windowText(statusInput)) << "\""
+        << (activeChild(mirc) == status ? ", the status window active" : "") << "; the program's box: "
+        << narrow(qvsteps::findMessageBox(s.app.process().pid()).statics.empty()
+                      ? L"none"
+                      : qvsteps::findMessageBox(s.app.process().pid()).statics.back())
+        << "; the program's window " << (isEnabled(s.app.form()) ? "takes input" : "is disabled");
     if (c.how == Switch::Click) {
         clickCenter(child(status, standin::kListId));
     } else {
