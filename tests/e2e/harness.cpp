@@ -789,9 +789,33 @@ void setClipboard(const std::wstring& text)
 
 namespace {
 
-// A point of w's client area, in screen coordinates, where a click reaches
-// w itself, with no control under it (labels let clicks through to the
-// window behind them). Nothing when every such point is covered.
+// A point of w's title bar, in screen coordinates, where a click reaches w:
+// where a user clicks a window whose client area is all controls (an MDI
+// frame, filled by its client area and the windows in it). Nothing when
+// w has no caption there or another window covers it.
+std::optional<POINT> captionSpot(HWND w)
+{
+    RECT window{};
+    if (!GetWindowRect(w, &window)) return std::nullopt;
+    const RECT client = clientRect(w);
+    POINT clientTop{0, 0};
+    ClientToScreen(w, &clientTop);
+    // Across the middle of the band above the client area, from the middle
+    // outwards (the caption's buttons are at its ends, the icon at its left).
+    const int y = static_cast<int>((window.top + clientTop.y) / 2);
+    const int mid = clientTop.x + static_cast<int>(client.right) / 2, step = std::max(4, static_cast<int>(client.right) / 16);
+    for (int i = 0; i < 8; ++i) {
+        const POINT p{mid + ((i % 2) ? -1 : 1) * (i / 2) * step, y};
+        const LRESULT hit = SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+        if (hit == HTCAPTION && WindowFromPoint(p) == w) return p;
+    }
+    return std::nullopt;
+}
+
+// A point of w, in screen coordinates, where a click reaches w itself, with
+// no control under it (labels let clicks through to the window behind
+// them): in its client area, else on its title bar. Nothing when every such
+// point is covered.
 std::optional<POINT> bareSpot(HWND w)
 {
     const RECT rc = clientRect(w);
@@ -808,7 +832,7 @@ std::optional<POINT> bareSpot(HWND w)
             if (WindowFromPoint(p) == w) return p;
         }
     }
-    return std::nullopt;
+    return captionSpot(w);
 }
 
 // The test's stand-in for the taskbar: a small window of the test process,
@@ -903,7 +927,7 @@ bool activate(HWND w, Ms timeout)
         // ago can be raised once more a little later): then another spot
         // is taken, until there is one.
         std::optional<POINT> at;
-        std::string why = "no spot of the " + narrow(className(w)) + " is free of controls and other windows";
+        std::string why = "no spot of the " + narrow(className(w)) + " is free of controls and other windows, its title bar included";
         const bool ready = waitFor([&] {
             const std::optional<POINT> spot = bareSpot(w);
             if (!spot) return false;
