@@ -29,13 +29,26 @@ void (*entry(HMODULE dll, const char* name))() {
     return dll ? reinterpret_cast<void (*)()>(GetProcAddress(dll, name)) : nullptr;
 }
 
+// A DLL of the system's own folder, by its full path: the exe usually runs
+// from the folder it was downloaded into, and a DLL of the same name put
+// there must not be loaded in its place.
+HMODULE systemDll(std::wstring_view name) {
+    wchar_t path[MAX_PATH];
+    const std::size_t n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n == 0 || n + 1 + name.size() >= MAX_PATH) return nullptr;
+    path[n] = L'\\';
+    name.copy(path + n + 1, name.size());
+    path[n + 1 + name.size()] = L'\0';
+    return LoadLibraryW(path);
+}
+
 const Oleacc& oleacc() {
     if (loaded) return api;
     loaded = true;
-    const HMODULE acc = LoadLibraryA("oleacc.dll");
-    const HMODULE aut = LoadLibraryA("oleaut32.dll");
+    const HMODULE acc = systemDll(L"oleacc.dll");
+    const HMODULE aut = systemDll(L"oleaut32.dll");
     const auto coInitializeEx =
-        reinterpret_cast<decltype(&CoInitializeEx)>(entry(LoadLibraryA("ole32.dll"), "CoInitializeEx"));
+        reinterpret_cast<decltype(&CoInitializeEx)>(entry(systemDll(L"ole32.dll"), "CoInitializeEx"));
     api.createStandard =
         reinterpret_cast<decltype(&CreateStdAccessibleObject)>(entry(acc, "CreateStdAccessibleObject"));
     api.lresultFromObject = reinterpret_cast<decltype(&LresultFromObject)>(entry(acc, "LresultFromObject"));
