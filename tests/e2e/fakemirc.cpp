@@ -644,6 +644,8 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         Sleep(DWORD(std::min<WPARAM>(wp, standin::kMaxHangMs)));
         return 0;
     }
+    static const UINT capsLockRequest = RegisterWindowMessageW(standin::kCapsLockMessage);
+    if (msg == capsLockRequest && capsLockRequest) return (GetKeyState(VK_CAPITAL) & 1) ? 2 : 1;
     switch (msg) {
     case WM_NCCREATE:
         app = static_cast<App*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);

@@ -56,6 +56,9 @@ inline constexpr wchar_t kStatusMarker[] = L"@status";
 // stops answering for that long (at most kMaxHangMs).
 inline constexpr wchar_t kHangMessage[] = L"QuorvaneStandInHang";
 inline constexpr unsigned kMaxHangMs = 120000;
+// Sent to the main window: answers 2 when Caps Lock is on as the client's
+// own thread reads it (GetKeyState), 1 when it is off.
+inline constexpr wchar_t kCapsLockMessage[] = L"QuorvaneStandInCapsLock";
 // --add-after: the character the client adds, and the records.
 inline constexpr wchar_t kAddedCharacter = L'~';
 inline constexpr wchar_t kAddedRecord[] = L"#added";

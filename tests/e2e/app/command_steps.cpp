@@ -1,10 +1,12 @@
 // See command_steps.h.
 #include "command_steps.h"
 
+#include "standin_log.h"
 #include "tests/fixtures/user_visible.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace qvsteps {
@@ -134,11 +136,43 @@ std::wstring CapsLockOn::readA() const {
     return got;
 }
 
+namespace {
+
+// Caps Lock as the client's own thread reads it; nothing when it does not
+// answer.
+std::optional<bool> clientCapsLock(const e2e::StandInClient& client) {
+    static const UINT request = RegisterWindowMessageW(standin::kCapsLockMessage);
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(client.hwnd(), request, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) || answer == 0)
+        return std::nullopt;
+    return answer == 2;
+}
+
+// What the A key types on the client's keyboard layout with Caps Lock on or
+// off: nothing when the layout has no character there (Wine's Greek X
+// keymap gives the letter keys none).
+std::wstring aKeyTypes(const e2e::StandInClient& client, bool capsLock) {
+    const HKL layout = GetKeyboardLayout(GetWindowThreadProcessId(client.hwnd(), nullptr));
+    BYTE keys[256] = {};
+    if (capsLock) keys[VK_CAPITAL] = 1;
+    wchar_t out[8] = {};
+    const UINT scan = MapVirtualKeyExW('A', MAPVK_VK_TO_VSC, layout);
+    // Flag 4: the keyboard's dead-key state is left alone.
+    const int n = scan ? ToUnicodeEx('A', scan, keys, out, 8, 4, layout) : 0;
+    return n > 0 ? std::wstring(out, size_t(n)) : std::wstring();
+}
+
+}  // namespace
+
+// Turned on or off with the Caps Lock key, as the user does, until the
+// client's thread reads it so; and where its layout has a letter on the A
+// key, that key then types the letter in the case Caps Lock gives it.
 bool CapsLockOn::press(bool wanted) const {
     if (!e2e::activate(client_.hwnd())) return false;
-    const wchar_t expected = wanted ? L'A' : L'a';
-    if (readA() != std::wstring(1, expected)) e2e::pressKey(VK_CAPITAL);
-    return readA() == std::wstring(1, expected);
+    if (clientCapsLock(client_) != wanted) e2e::pressKey(VK_CAPITAL);
+    if (!e2e::waitFor([&] { return clientCapsLock(client_) == wanted; })) return false;
+    const std::wstring expected = aKeyTypes(client_, wanted);
+    return expected.empty() || readA() == expected;
 }
 
 void keyEvent(WORD vk, bool up) {

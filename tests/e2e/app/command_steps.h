@@ -58,9 +58,10 @@ private:
 };
 
 // Caps Lock turned on by a key press into the client, as the user's own,
-// and off again at the end (or by off()). On is when the client reads the A
-// key as a capital: a key typed into its input line (and removed again)
-// shows it. Under Wine the state is the whole desktop's.
+// and off again at the end (or by off()). On is when the client's thread
+// reads it on and, where its keyboard layout has a letter on the A key,
+// that key typed into its input line (and removed again) gives the capital.
+// Under Wine the state is the whole desktop's.
 class CapsLockOn {
 public:
     explicit CapsLockOn(const e2e::StandInClient& client) : client_(client) { on_ = press(true); }
@@ -68,7 +69,7 @@ public:
     CapsLockOn(const CapsLockOn&) = delete;
     CapsLockOn& operator=(const CapsLockOn&) = delete;
     explicit operator bool() const { return on_; }
-    // Turns it off now; true once the client reads the A key as a small a.
+    // Turns it off now; true once the client reads it off.
     bool off();
 
 private:

@@ -15,11 +15,26 @@ std::wstring quorvaneExe() { return e2e::locate(QV_EXE_NAME); }
 QuorvaneApp::QuorvaneApp(WORD show, HANDLE token) : process_(quorvaneExe(), {}, show, token) {
     form_ = e2e::waitTopLevel(L"TForm1", process_.pid());
     if (!form_) throw std::runtime_error("Quorvane's main window did not appear");
-    // The main window exists before it is shown; wait until start-up is over.
+    // The main window exists before it is shown; wait until start-up is
+    // over: the window shown, the About box up and the program waiting for
+    // input.
     const bool minimized = show == SW_SHOWMINNOACTIVE || show == SW_SHOWMINIMIZED || show == SW_MINIMIZE;
-    if (!minimized && !e2e::waitFor([&] { return e2e::isVisible(form_) && e2e::foregroundWindow() == form_; }))
-        throw std::runtime_error("Quorvane's main window did not come to the front");
+    if (!minimized && !e2e::waitFor([&] { return e2e::isVisible(form_); }))
+        throw std::runtime_error("Quorvane's main window was not shown");
     if (!e2e::waitFor([&] { return aboutBox() != nullptr; })) throw std::runtime_error("the About box did not appear");
+    if (WaitForInputIdle(process_.handle(), DWORD(e2e::kDefaultTimeout.count())) != 0)
+        throw std::runtime_error("Quorvane did not finish starting");
+    // A program takes the front at start only when the one that started it
+    // may give it (Windows' foreground rules): the test is not the
+    // foreground process once a window of another has come forward. Then the
+    // user sees its taskbar button flash and clicks the window: so does the
+    // test.
+    if (minimized) return;
+    const HWND fg = e2e::foregroundWindow();
+    if (fg && e2e::processOf(fg) == process_.pid()) return;
+    e2e::refusedForeground("Quorvane started behind the " + (fg ? e2e::narrow(e2e::className(fg)) : std::string("desktop")) +
+                           " and was brought forward by a click");
+    if (!e2e::activate(aboutBox())) throw std::runtime_error("Quorvane's window did not come to the front after a click");
 }
 
 HWND QuorvaneApp::owner() const { return GetWindow(form_, GW_OWNER); }
