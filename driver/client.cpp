@@ -90,11 +90,16 @@ bool ClientDriver::handFrontBack(WindowId window) {
 }
 
 bool ClientDriver::waitUntilForeground(WindowId window) {
-    const std::uint64_t deadline = platform_.tickMilliseconds() + kActivationTimeoutMs;
+    std::uint64_t deadline = platform_.tickMilliseconds() + kActivationTimeoutMs;
+    bool frontArrived = false;
     for (;;) {
         platform_.processMessages();
         bool inFront = false;
         if (platform_.foregroundWindow() == window) {
+            if (!frontArrived) {
+                frontArrived = true;
+                deadline = platform_.tickMilliseconds() + kFocusArrivalTimeoutMs;
+            }
             const WindowId focus = platform_.focusedChild(window);
             if (focus != 0) {
                 if (isInputLineClass(platform_.className(focus)) || !platform_.hasChildWindows(focus)) return true;

@@ -39,8 +39,12 @@ inline constexpr std::array<std::u16string_view, 4> kInputLineClasses = {u"Edit"
                                                                          u"RICHEDIT50W"};
 
 // The bounds of every wait, in milliseconds.
-// The client coming to the front with its input line focused, after activation.
+// The client coming to the front, after activation.
 inline constexpr unsigned kActivationTimeoutMs = 1000;
+// Once it is in front, its focus reaching a control: a busy client (or one
+// restored from its taskbar button) hands the focus down through its windows
+// in its own time, and the user sees it come forward meanwhile.
+inline constexpr unsigned kFocusArrivalTimeoutMs = 3000;
 // One stroke showing in the input line after it was handed over.
 inline constexpr unsigned kStrokeTimeoutMs = 2000;
 // The input line emptying after Enter: the client has taken the line.
@@ -206,10 +210,11 @@ public:
     // focus on a window that has children is on its way down to a control
     // (the MDI form passes it from its frame through its client area and the
     // active conversation window to that window's input line, and a client
-    // may take a while to). Waits kActivationTimeoutMs at most; true when the
-    // focus settled, or when at the bound the window is in front with the
-    // focus in one of its windows all the same (typeLine then finds no
-    // input line in it).
+    // may take a while to). Waits kActivationTimeoutMs at most for the front,
+    // and from when the window is in front kFocusArrivalTimeoutMs at most for
+    // the focus; true when the focus settled, or when at the bound the window
+    // is in front with the focus in one of its windows all the same
+    // (typeLine then finds no input line in it).
     bool waitUntilForeground(WindowId window);
 
     // One of our windows was activated while a line is typed into the

@@ -925,7 +925,11 @@ TEST(Activate, AFocusOnItsWayThroughTheClientsWindowsIsWaitedForUpToTheBound) {
          {{0, kMdiClient}, {200, kChannel}, {600, kInput}}, true, 600, 1000, TypeResult::Done},
         {"in the input line at once", {{0, kInput}}, true, 0, 1, TypeResult::Done},
         {"in the nick list: where it stays", {{0, kNickList}}, true, 0, 1, TypeResult::NotInputLine},
-        {"stays in the channel window", {{0, kChannel}}, true, 1000, 1011, TypeResult::NotInputLine},
+        // A busy client: in front at once, its focus on its way longer than
+        // the front's own bound.
+        {"slowly down to its input line", {{0, kMdiClient}, {1500, kChannel}, {2800, kInput}}, true, 2800, 3000,
+         TypeResult::Done},
+        {"stays in the channel window", {{0, kChannel}}, true, 3000, 3011, TypeResult::NotInputLine},
     };
     for (const Case& c : cases) {
         FakePlatform p;
