@@ -91,7 +91,7 @@ bool ClientDriver::handFrontBack(WindowId window) {
 
 bool ClientDriver::waitUntilForeground(WindowId window) {
     std::uint64_t deadline = platform_.tickMilliseconds() + kActivationTimeoutMs;
-    bool frontArrived = false;
+    bool frontArrived = false, caughtUp = false;
     for (;;) {
         platform_.processMessages();
         bool inFront = false;
@@ -102,7 +102,14 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
             }
             const WindowId focus = platform_.focusedChild(window);
             if (focus != 0) {
-                if (isInputLineClass(platform_.className(focus)) || !platform_.hasChildWindows(focus)) return true;
+                if (isInputLineClass(platform_.className(focus)) || !platform_.hasChildWindows(focus)) {
+                    if (caughtUp) return true;
+                    // Once its thread has done what it was asked before now,
+                    // the focus is looked at again.
+                    caughtUp = true;
+                    platform_.roundTrip(window);
+                    continue;
+                }
                 inFront = true;  // still on its way to a control
             }
         }

@@ -150,6 +150,11 @@ public:
     // Empties an edit control by a message, not by keys; false when its
     // window did not answer in time.
     virtual bool clearText(WindowId edit) = 0;
+    // Sends the window a message that does nothing and waits until its
+    // thread has answered it (kMessageTimeoutMs at most): what its thread was
+    // asked before (the rest of a restore, an activation) it has done by
+    // then. False when it did not answer in time.
+    virtual bool roundTrip(WindowId window) = 0;
     // Inserts the events into the input stream; returns how many went in.
     virtual std::size_t send(const Stroke& events) = 0;
     // Handles the messages pending for our own windows.
@@ -214,7 +219,11 @@ public:
     // and from when the window is in front kFocusArrivalTimeoutMs at most for
     // the focus; true when the focus settled, or when at the bound the window
     // is in front with the focus in one of its windows all the same
-    // (typeLine then finds no input line in it).
+    // (typeLine then finds no input line in it). A focus that has settled
+    // is looked at once more after a round trip to the window's thread: a
+    // restore and an activation each hand the focus down through the
+    // client's windows, in whatever order its thread takes them, and the
+    // second pass can start after the first has reached the input line.
     bool waitUntilForeground(WindowId window);
 
     // One of our windows was activated while a line is typed into the

@@ -218,6 +218,11 @@ bool Win32ClientPlatform::clearText(WindowId edit) {
     return sendWithTimeout(toHwnd(edit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), done) && done != 0;
 }
 
+bool Win32ClientPlatform::roundTrip(WindowId window) {
+    DWORD_PTR result = 0;
+    return sendWithTimeout(toHwnd(window), WM_NULL, 0, 0, result);
+}
+
 // ---------------------------------------------------------------- keys
 
 std::size_t Win32ClientPlatform::send(const Stroke& events) {

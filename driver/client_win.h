@@ -55,6 +55,7 @@ public:
     std::optional<std::size_t> textLength(WindowId edit) override;
     bool readText(WindowId edit, SecretText& text) override;
     bool clearText(WindowId edit) override;
+    bool roundTrip(WindowId window) override;
     std::size_t send(const Stroke& events) override;
     void processMessages() override;
     void waitForMessages(unsigned milliseconds) override;

@@ -102,6 +102,7 @@ public:
         text = qv::SecretText(input_);
         return true;
     }
+    bool roundTrip(WindowId) override { return true; }
     bool clearText(WindowId) override {
         input_.clear();
         return true;

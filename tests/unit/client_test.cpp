@@ -95,6 +95,11 @@ public:
     int messagePumps = 0;
     std::uint64_t now = 0;
     std::function<void(FakePlatform&)> onPump;  // runs inside processMessages
+    // Runs as the client's thread answers a round trip: what it was asked
+    // before is done by then.
+    std::function<void(FakePlatform&)> onRoundTrip;
+    std::function<void(FakePlatform&)> onFocusLook;  // runs as we ask where the client's focus is
+    int roundTrips = 0;
     // A character the client reads into its input line shows there only this
     // long after (a client busy with something else first): it can arrive
     // after whatever the input line was told meanwhile.
@@ -123,7 +128,10 @@ public:
     }
     bool holdsTheRight() const { return !foregroundLocked && (foreground == kOurs || hadLastInput); }
     WindowId foregroundWindow() override { return foreground; }
-    WindowId focusedChild(WindowId w) override { return w == kClient ? focus : 0; }
+    WindowId focusedChild(WindowId w) override {
+        if (onFocusLook) onFocusLook(*this);
+        return w == kClient ? focus : 0;
+    }
     Front front() override {
         if (onFront) onFront(*this);
         return {foreground, foreground == kClient ? focus : 0};
@@ -164,6 +172,11 @@ public:
         showLate(now);
         out = qv::SecretText(text[w]);
         return true;
+    }
+    bool roundTrip(WindowId) override {
+        ++roundTrips;
+        if (onRoundTrip) onRoundTrip(*this);
+        return answers;
     }
     bool clearText(WindowId w) override {
         if (!answerOrTimeOut()) return false;
@@ -951,6 +964,33 @@ TEST(Activate, AFocusOnItsWayThroughTheClientsWindowsIsWaitedForUpToTheBound) {
             EXPECT_TRUE(p.sent.empty()) << c.name;
         }
     }
+}
+
+// A minimized client restored and activated hands its focus down twice (the
+// restore and the activation each do, in the order its thread takes them):
+// a focus seen in the input line once can be on its way down again a moment
+// later. It counts as settled only once the client's thread has caught up
+// with what it was asked (a round trip), and is looked at again then.
+TEST(Activate, AFocusInTheInputLineIsLookedAtAgainOnceTheClientHasCaughtUp) {
+    FakePlatform p;
+    p.iconic = true;
+    bool caughtUp = false;
+    int looks = 0;
+    p.onFocusLook = [&](FakePlatform& self) {
+        // The first look finds the first pass at its end; the second is under way after it.
+        if (++looks > 1 && !caughtUp) self.focus = kMdiClient;
+    };
+    p.onRoundTrip = [&](FakePlatform& self) {
+        caughtUp = true;
+        self.focus = kInput;
+    };
+    qv::ClientDriver d(p);
+    d.activate(kClient);
+    ASSERT_TRUE(d.waitUntilForeground(kClient));
+    EXPECT_EQ(p.roundTrips, 1);
+    EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Done);
+    ASSERT_EQ(p.entered.size(), 1u);
+    EXPECT_EQ(p.entered[0], std::make_pair(kInput, std::u16string(kLine)));
 }
 
 // Mid-line the client's frame is given the focus again (by the system, or

@@ -84,6 +84,7 @@ public:
     const qv::KeyboardLayout& layoutOf(qv::WindowId) override { return layout_; }
     std::optional<std::size_t> textLength(qv::WindowId) override { return shown_; }
     bool readText(qv::WindowId, qv::SecretText&) override { return false; }
+    bool roundTrip(qv::WindowId) override { return true; }
     bool clearText(qv::WindowId) override {
         shown_ = 0;
         return true;

@@ -281,7 +281,12 @@ std::wstring fillSend(Started& s, const std::wstring& nick, size_t memoLength, i
 void clickAndExpectLine(e2e::StandInClient& mirc, Started& s, const char* button, const std::wstring& line) {
     s.app.click(button);
     const auto lines = mirc.waitLines(1);
-    ASSERT_EQ(lines.size(), 1u) << "the client's input line holds \"" << e2e::narrow(inputLineText(mirc))
+    const HWND fg = e2e::foregroundWindow();
+    const e2e::ThreadFocus clientFocus = e2e::threadFocus(mirc.hwnd());
+    ASSERT_EQ(lines.size(), 1u) << "the foreground: " << e2e::narrow(e2e::className(fg))
+                                << "; the client's active window " << e2e::narrow(e2e::className(clientFocus.active))
+                                << ", its focus " << e2e::narrow(e2e::className(clientFocus.focus))
+                                << "; the client's input line holds \"" << e2e::narrow(inputLineText(mirc))
                                 << "\"; Quorvane " << (s.app.process().running() ? "runs" : "has ended")
                                 << "; its message box: "
                                 << e2e::narrow(findMessageBox(s.app.process().pid()).statics.empty()
