@@ -32,8 +32,9 @@ QuorvaneApp::QuorvaneApp(WORD show, HANDLE token) : process_(quorvaneExe(), {}, 
     if (minimized) return;
     const HWND fg = e2e::foregroundWindow();
     if (fg && e2e::processOf(fg) == process_.pid()) return;
-    e2e::refusedForeground("Quorvane started behind the " + (fg ? e2e::narrow(e2e::className(fg)) : std::string("desktop")) +
-                           " and was brought forward by a click");
+    e2e::refusedForeground("the front for Quorvane's first window (started behind a " +
+                           (fg ? e2e::narrow(e2e::className(fg)) : std::string("desktop")) +
+                           "); brought forward by a click");
     if (!e2e::activate(aboutBox())) throw std::runtime_error("Quorvane's window did not come to the front after a click");
 }
 
