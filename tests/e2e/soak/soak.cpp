@@ -477,7 +477,7 @@ RunResult Soak::run(const Case& c) {
     case Condition::NoClient: expect = Expect::StartClientFirst; break;
     case Condition::TooLong: expect = Expect::TooLong; break;
     case Condition::SlowFocus:
-        if (c.param > 1000) expect = Expect::NotActivated;
+        if (c.param > soak::kFocusBoundMs) expect = Expect::NotActivated;
         break;
     case Condition::Draft: expect = Expect::Draft; break;
     case Condition::Limit:

@@ -119,6 +119,11 @@ inline bool fitsOneLine(const std::wstring& line) { return lineBytes(line) <= fi
 
 // ---- conditions -------------------------------------------------------------------
 
+// How long the program waits for the client's focus to reach its input line
+// once the client is in front: a client slower than that is refused as not
+// activated.
+inline constexpr unsigned kFocusBoundMs = 3000;
+
 enum class Condition {
     None,
     Minimized,         // the client minimized before the click
@@ -421,8 +426,9 @@ inline Case makeCase(std::uint64_t seed, unsigned run) {
 
     switch (c.condition) {
     case Condition::SlowFocus:
-        // Mostly within the program's second; now and then well beyond it.
-        c.param = r.chance(75) ? unsigned(r.between(50, 500)) : unsigned(r.between(1600, 2500));
+        // Mostly well within the time the program gives the focus once the
+        // client is in front (kFocusBoundMs); now and then well beyond it.
+        c.param = r.chance(75) ? unsigned(r.between(50, 500)) : unsigned(r.between(3600, 4500));
         break;
     case Condition::SlowRead: c.param = unsigned(r.between(5, 30)); break;
     case Condition::Draft:
