@@ -35,7 +35,8 @@ QuorvaneApp::QuorvaneApp(WORD show, HANDLE token) : process_(quorvaneExe(), {}, 
     e2e::refusedForeground("the front for Quorvane's first window (started behind a " +
                            (fg ? e2e::narrow(e2e::className(fg)) : std::string("desktop")) +
                            "); brought forward by a click");
-    if (!e2e::activate(aboutBox())) throw std::runtime_error("Quorvane's window did not come to the front after a click");
+    // The main window, the one in front of the About box at start.
+    if (!e2e::activate(form_)) throw std::runtime_error("Quorvane's window did not come to the front after a click");
 }
 
 HWND QuorvaneApp::owner() const { return GetWindow(form_, GW_OWNER); }
