@@ -199,24 +199,31 @@ TEST(HintBar, EachButtonTheIconAndTheBackground) {
 TEST(HintBar, StaysOverFieldsListsLabelsAndTheBar) {
     QuorvaneApp app;
     app.dismissAbout();
-    const HWND sink = app.control("info.nick");  // takes the keyboard barrier's characters
-    ASSERT_TRUE(qvwin::focusByClick(app, "info.nick"));
 
     struct Spot {
         const char* control;
         double fx, fy;       // where in the control, as a fraction of its size
         const char* button;  // a command button near it, in view with it, whose hint the bar shows first
+        const char* sink;    // a field in view with both, that takes the keyboard barrier's characters
     };
-    const Spot spots[] = {{"access_add.mask", 0.5, 0.5, "access_add"}, {"register.password", 0.5, 0.5, "register"},
-                          {"memo_set.option", 0.3, 0.5, "memo_set"},    {"memo_set.value", 0.9, 0.5, "memo_set"},
-                          {"about_heading", 0.5, 0.5, "memo_set"},      {"nickserv_heading", 0.5, 0.5, "register"},
-                          {"hint_bar", 0.5, 0.5, "info"},               {"hint_bar", 0.05, 0.5, "info"}};
+    // No field is the sink of two spots in a row: a second click on the same
+    // point that soon would be a double click, which selects its text.
+    const Spot spots[] = {{"access_add.mask", 0.5, 0.5, "access_add", "access_add.mask"},
+                          {"register.password", 0.5, 0.5, "register", "access_del.mask"},
+                          {"memo_set.option", 0.3, 0.5, "memo_set", "memo_del.number"},
+                          {"memo_set.value", 0.9, 0.5, "memo_set", "memo_read.number"},
+                          {"about_heading", 0.5, 0.5, "memo_set", "memo_del.number"},
+                          {"nickserv_heading", 0.5, 0.5, "register", "access_add.mask"},
+                          {"hint_bar", 0.5, 0.5, "info", "info.nick"},
+                          {"hint_bar", 0.05, 0.5, "info", "set_private.on_off"}};
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.control);
         // Scrolled into view first (on a denser screen part of the window
-        // scrolls); then the hint of a button beside it, and the move onto
-        // the spot, in the part of the control in view.
+        // scrolls), with the field the barrier types into; then the hint of
+        // a button beside it, and the move onto the spot, in the part of the
+        // control in view.
         scrollIntoView(app.control(s.control));
+        ASSERT_TRUE(qvwin::focusByClick(app, s.sink));
         qvwin::mouseBarrier(app, s.button);
         RECT r = windowRect(app.control(s.control)), view = clientRect(app.form());
         MapWindowPoints(app.form(), nullptr, reinterpret_cast<POINT*>(&view), 2);
@@ -226,7 +233,7 @@ TEST(HintBar, StaysOverFieldsListsLabelsAndTheBar) {
         const HWND under = WindowFromPoint(POINT{x, y});
         ASSERT_TRUE(under == app.control(s.control) || GetParent(under) == app.control(s.control))
             << "the mouse is not over " << s.control;
-        qvwin::keyboardBarrier(sink);
+        qvwin::keyboardBarrier(app.control(s.sink));
         EXPECT_EQ(qvwin::hintBarText(app), qvwin::buttonHint(s.button));
     }
 }
@@ -236,8 +243,8 @@ TEST(HintBar, StaysOverFieldsListsLabelsAndTheBar) {
 TEST(HintBar, FromSendStraightDownOntoTheMessageField) {
     QuorvaneApp app;
     app.dismissAbout();
-    const HWND sink = app.control("info.nick");
-    ASSERT_TRUE(qvwin::focusByClick(app, "info.nick"));
+    const HWND sink = app.control("memo_send.nick");  // in view with Send and the message field
+    ASSERT_TRUE(qvwin::focusByClick(app, "memo_send.nick"));
     qvwin::mouseBarrier(app, "memo_send");
     const POINT from = centerOf(app.control("memo_send"));
     const POINT to = centerOf(app.control("memo_send.text"));

@@ -134,12 +134,24 @@ inline bool postedBarrier(qve2e::QuorvaneApp& app) {
 }
 
 // Barrier by keyboard: types one character into the field that has the
-// focus and waits until it has arrived.
+// focus and waits until it has arrived. A key typed into a field scrolled out
+// of view brings it into view, which moves whatever lay under the mouse, and
+// the window under it then sees a move: so the field must be in view, and
+// the barrier fails if the window under the cursor has changed.
 inline void keyboardBarrier(HWND field) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const HWND under = WindowFromPoint(cursor);
     const std::wstring before = e2e::windowText(field);
     e2e::typeText(L".");
     if (!e2e::waitFor([&] { return e2e::windowText(field) == before + L"."; }))
-        throw std::runtime_error("a typed character did not arrive");
+        throw std::runtime_error("a typed \".\" did not arrive in a " + e2e::narrow(e2e::className(field)) +
+                                 ": it holds \"" + e2e::narrow(e2e::windowText(field)) + "\", before \"" +
+                                 e2e::narrow(before) + "\"");
+    if (WindowFromPoint(cursor) != under)
+        throw std::runtime_error("typing into a " + e2e::narrow(e2e::className(field)) +
+                                 " scrolled the window: under the cursor was a " +
+                                 e2e::narrow(e2e::className(under)) + ", now " + describeAt(cursor));
 }
 
 // The screen's density as this process sees it (the test exes are DPI
