@@ -25,10 +25,11 @@ QuorvaneApp::QuorvaneApp(WORD show, HANDLE token) : process_(quorvaneExe(), {}, 
     if (WaitForInputIdle(process_.handle(), DWORD(e2e::kDefaultTimeout.count())) != 0)
         throw std::runtime_error("Quorvane did not finish starting");
     // A program takes the front at start only when the one that started it
-    // may give it (Windows' foreground rules): the test is not the
-    // foreground process once a window of another has come forward. Then the
-    // user sees its taskbar button flash and clicks the window: so does the
-    // test.
+    // may give it (SetForegroundWindow's Remarks: "the calling process was
+    // started by the foreground process", or that process received the last
+    // input): the test is not the foreground process once a window of
+    // another has come forward. Then the user sees its taskbar button flash
+    // and clicks the window: so does the test.
     if (minimized) return;
     const HWND fg = e2e::foregroundWindow();
     if (fg && e2e::processOf(fg) == process_.pid()) return;
