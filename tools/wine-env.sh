@@ -9,8 +9,8 @@
 #   ctest --preset win64
 #   qv_wine_down            # stops what qv_wine_up started, keeps the prefix
 #
-# Settings: QV_WINE_HOME (default ~/.cache/quorvane) holds prefix/, run/, tmp/
-# and bin/. QV_USE_DISPLAY=1 uses the current $DISPLAY instead of an Xvfb.
+# Settings: QV_WINE_HOME (default ~/.cache/quorvane) holds prefix/, run/ and
+# bin/. QV_USE_DISPLAY=1 uses the current $DISPLAY instead of an Xvfb.
 # Everything a run starts is recorded in $QV_WINE_HOME/run, so another shell
 # that sources this file and calls qv_wine_up joins the same run.
 
@@ -32,16 +32,13 @@ _qv_init() {
     export WINEPREFIX=$_qv_h/prefix
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    # Debian's Wine puts the server socket under $TMPDIR and records the
-    # chosen directory in the prefix, so every Wine command of a run needs
-    # the same TMPDIR. The socket path must stay under the 108-byte limit of
-    # AF_UNIX, so a long home gets a short directory derived from it.
-    if [ ${#_qv_h} -le 48 ]; then
-        TMPDIR=$_qv_h/tmp
-    else
-        TMPDIR=/tmp/quorvane-$UID-$(printf '%s' "$_qv_h" | cksum | cut -d' ' -f1)
-    fi
-    export TMPDIR
+    # Wine keeps its server's socket in a folder of its own under /tmp
+    # (Debian's Wine names it in the prefix's "wineserver" file), one server
+    # per prefix, so the prefix alone keeps a run apart from every other.
+    # TMPDIR stays unset for every Wine command: Debian 12's Wine would put
+    # that folder under it instead, and Debian 13's aborts at start whenever
+    # it is set at all ("free(): invalid pointer").
+    unset TMPDIR
 }
 
 # What the run has started, from $_qv_run/state, into _qv_s_* variables.
@@ -88,14 +85,14 @@ _qv_wait() {
 }
 
 # The server socket of the current WINEPREFIX, as Debian's Wine lays it out:
-# $TMPDIR/<name recorded in the prefix>/server-<dev>-<inode>/socket.
+# /tmp/<name recorded in the prefix>/server-<dev>-<inode>/socket.
 _qv_server_socket() {
     local dir stat
     [ -r "$WINEPREFIX/wineserver" ] || return 1
     read -r dir <"$WINEPREFIX/wineserver" || [ -n "$dir" ] || return 1
     stat=$(stat -c '%d %i' "$WINEPREFIX") || return 1
     # shellcheck disable=SC2086
-    printf '%s/%s/server-%x-%x/socket' "$TMPDIR" "$dir" $stat
+    printf '/tmp/%s/server-%x-%x/socket' "$dir" $stat
 }
 
 _qv_server_up() {
@@ -159,8 +156,9 @@ _qv_start_xvfb() {
     pid=$!
     disown "$pid" 2>/dev/null
     if ! _qv_wait 15 test -s "$out"; then
-        _qv_err "Xvfb did not start (see $_qv_run/xvfb.log)"
         kill "$pid" 2>/dev/null
+        _qv_err "Xvfb did not start; $_qv_run/xvfb.log ends:"
+        tail -n 20 "$_qv_run/xvfb.log" | sed 's/^/    /' >&2
         return 1
     fi
     read -r n <"$out"
@@ -168,37 +166,88 @@ _qv_start_xvfb() {
     _qv_s_display=:$n
 }
 
-# Creates and configures the prefix once. Runs with a short-lived server that
-# writes the registry to disk when it exits, so the ready mark is only set on
-# a prefix whose settings really are saved.
-_qv_create_prefix() {
-    local prefix=$WINEPREFIX log=$_qv_run/wineboot.log
-    if [ -e "$prefix" ]; then
-        # An unfinished or outdated prefix; no server may be using it.
-        "$QV_WINESERVER" -k >/dev/null 2>&1
-        rm -rf "$prefix"
+# One step of making the prefix: runs it with its output in the log, and
+# when it fails names the step and prints what it wrote.
+_qv_step() { # name command...
+    local name=$1 out=$_qv_run/step.log status
+    shift
+    printf '== %s\n' "$name" >>"$_qv_run/wineboot.log"
+    "$@" >"$out" 2>&1
+    status=$?
+    cat "$out" >>"$_qv_run/wineboot.log"
+    if [ "$status" -ne 0 ]; then
+        _qv_err "making the Wine prefix: '$name' failed (exit status $status); it wrote:"
+        sed 's/^/    /' "$out" >&2
+        [ -s "$out" ] || echo "    (nothing)" >&2
     fi
-    echo "wine-env: creating the Wine prefix $prefix (once, 10-20 s)" >&2
-    mkdir -p "$prefix"
-    if ! "$QV_WINE" wineboot -i >>"$log" 2>&1; then
-        _qv_err "wineboot failed (see $log)"
-        return 1
-    fi
-    local r="$QV_WINE reg add"
+    rm -f "$out"
+    return "$status"
+}
+
+# True if the saved registry file $1 holds the line $3 under key [$2].
+_qv_reg_saved() { # file key line
+    QV_KEY="[$2]" QV_WANT=$3 awk 'index($0, ENVIRON["QV_KEY"]) == 1 { d = 1; next } /^\[/ { d = 0 }
+        d && $0 == ENVIRON["QV_WANT"] { found = 1 } END { exit !found }' "$WINEPREFIX/$1" 2>/dev/null
+}
+
+# Makes the prefix and its settings, every step checked. Runs with a
+# short-lived server that writes the registry to disk when it exits, so the
+# ready mark is only set on a prefix whose settings really are saved.
+_qv_make_prefix() {
+    local prefix=$WINEPREFIX r=("$QV_WINE" reg add)
+    _qv_step "wineboot -i (Wine's first start in the new prefix)" "$QV_WINE" wineboot -i || return 1
+    # wineboot returns while the processes it started may still be at work
+    # on the new prefix; the settings below go in once all of them are done.
+    _qv_step "wineserver -w (waiting for wineboot's processes to end)" "$QV_WINESERVER" -w || return 1
     # Without a window manager, Wine waits 2 s for one on every hidden or
     # closed managed window.
-    if ! $r 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$log" 2>&1 ||
-        # Wine's Tahoma lacks Greek; Windows' has it.
-        ! $r 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-            /v Tahoma /t REG_MULTI_SZ /d 'DejaVuSans.ttf,DejaVu Sans' /f >>"$log" 2>&1 ||
-        ! $r 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >>"$log" 2>&1; then
-        _qv_err "could not configure the prefix registry (see $log)"
+    _qv_step "reg add X11 Driver Managed=N" \
+        "${r[@]}" 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f || return 1
+    # Wine's Tahoma lacks Greek; Windows' has it.
+    _qv_step "reg add FontLink Tahoma=DejaVu Sans" \
+        "${r[@]}" 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+        /v Tahoma /t REG_MULTI_SZ /d 'DejaVuSans.ttf,DejaVu Sans' /f || return 1
+    _qv_step "reg add LogPixels=96" \
+        "${r[@]}" 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f || return 1
+    # Debian's Wine does not look in /usr/share/wine/fonts.
+    _qv_step "copying Wine's fonts into the prefix" \
+        cp -r /usr/share/wine/fonts/. "$prefix/drive_c/windows/Fonts/" || return 1
+    _qv_step "wineserver -w (saving the registry)" "$QV_WINESERVER" -w || return 1
+    local missing=''
+    _qv_reg_saved user.reg 'Software\\Wine\\X11 Driver' '"Managed"="N"' || missing="$missing Managed"
+    _qv_reg_saved user.reg 'Control Panel\\Desktop' '"LogPixels"=dword:00000060' || missing="$missing LogPixels"
+    grep -q '^"Tahoma"=str(7):"DejaVuSans.ttf' "$prefix/system.reg" 2>/dev/null || missing="$missing Tahoma"
+    if [ -n "$missing" ]; then
+        _qv_err "making the Wine prefix: the saved registry lacks:$missing"
         return 1
     fi
-    # Debian's Wine does not look in /usr/share/wine/fonts.
-    cp -n /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>/dev/null
-    "$QV_WINESERVER" -w
     printf '%s\n' "$_QV_PREFIX_VERSION" >"$prefix/.quorvane-ready"
+}
+
+# Removes the prefix: no server may be using it.
+_qv_remove_prefix() {
+    "$QV_WINESERVER" -k >/dev/null 2>&1
+    "$QV_WINESERVER" -w >/dev/null 2>&1
+    rm -rf "$WINEPREFIX"
+}
+
+# Creates the prefix once. A creation that fails is removed and made once
+# more from scratch; a second failure is reported with its log.
+_qv_create_prefix() {
+    local try
+    for try in 1 2; do
+        [ ! -e "$WINEPREFIX" ] || _qv_remove_prefix
+        : >"$_qv_run/wineboot.log"
+        if [ "$try" = 1 ]; then
+            echo "wine-env: creating the Wine prefix $WINEPREFIX ($($QV_WINE --version 2>/dev/null), once, 10-20 s)" >&2
+        else
+            echo "wine-env: making the Wine prefix again, from scratch" >&2
+        fi
+        mkdir -p "$WINEPREFIX" && _qv_make_prefix && return 0
+    done
+    _qv_remove_prefix
+    _qv_err "the Wine prefix could not be made (twice); the whole log: $_qv_run/wineboot.log"
+    return 1
 }
 
 _qv_start_server() {
@@ -208,7 +257,9 @@ _qv_start_server() {
     pid=$!
     disown "$pid" 2>/dev/null
     if ! _qv_wait 15 _qv_server_up; then
-        _qv_err "wineserver did not start (see $_qv_run/wineserver.log)"
+        kill "$pid" 2>/dev/null
+        _qv_err "wineserver did not start; $_qv_run/wineserver.log ends:"
+        tail -n 20 "$_qv_run/wineserver.log" | sed 's/^/    /' >&2
         return 1
     fi
     # If a server started elsewhere already serves this prefix, ours exits at
@@ -270,10 +321,19 @@ _qv_start_holder() {
     pid=$!
     disown "$pid" 2>/dev/null
     if ! _qv_wait 30 test -e "$mark"; then
+        kill "$pid" 2>/dev/null
         _qv_err "the desktop holder did not start"
         return 1
     fi
     _qv_s_holder_pid=$pid
+}
+
+# A start that failed leaves nothing running: what it started, and what the
+# run had started before, is stopped (the run cannot go on without it).
+_qv_up_failed() {
+    _qv_state_save
+    qv_wine_down
+    _qv_err "the Wine test environment did not start; nothing of it is left running"
 }
 
 qv_wine_up() {
@@ -285,7 +345,6 @@ qv_wine_up() {
     fi
     _qv_init
     [ -d "$_qv_run" ] || mkdir -p "$_qv_run" || return 1
-    [ -d "$TMPDIR" ] || { mkdir -p "$TMPDIR" && chmod 700 "$TMPDIR"; } || return 1
     _qv_state_load
     local saved=$_qv_s_xvfb_pid/$_qv_s_display/$_qv_s_server_pid/$_qv_s_socket/$_qv_s_holder_pid/$_qv_s_dpi
 
@@ -296,7 +355,7 @@ qv_wine_up() {
         DISPLAY=$_qv_s_display
     else
         command -v Xvfb >/dev/null || { _qv_err "Xvfb missing (run qv_wine_deps)"; return 1; }
-        _qv_start_xvfb || return 1
+        _qv_start_xvfb || { _qv_up_failed; return 1; }
         DISPLAY=$_qv_s_display
     fi
     export DISPLAY
@@ -304,7 +363,7 @@ qv_wine_up() {
     # Prefix.
     [ -r "$WINEPREFIX/.quorvane-ready" ] && read -r v <"$WINEPREFIX/.quorvane-ready"
     if [ "$v" != "$_QV_PREFIX_VERSION" ]; then
-        _qv_create_prefix || return 1
+        _qv_create_prefix || { _qv_up_failed; return 1; }
     fi
 
     # Persistent server (ours, or one found running; see _qv_start_server).
@@ -312,17 +371,17 @@ qv_wine_up() {
     if ! { [ -S "$_qv_s_socket" ] &&
         { [ -z "$_qv_s_server_pid" ] || _qv_alive "$_qv_s_server_pid" wineserver; }; }; then
         _qv_s_dpi=$(_qv_saved_dpi)
-        _qv_start_server || return 1
+        _qv_start_server || { _qv_up_failed; return 1; }
     fi
 
     # Desktop holder.
-    _qv_alive "$_qv_s_holder_pid" desktop-holder || _qv_start_holder || return 1
+    _qv_alive "$_qv_s_holder_pid" desktop-holder || _qv_start_holder || { _qv_up_failed; return 1; }
 
     [ "$saved" = "$_qv_s_xvfb_pid/$_qv_s_display/$_qv_s_server_pid/$_qv_s_socket/$_qv_s_holder_pid/$_qv_s_dpi" ] ||
         _qv_state_save
     # DPI.
     if [ "$_qv_s_dpi" != "$dpi" ]; then
-        qv_wine_dpi "$dpi" || return 1
+        qv_wine_dpi "$dpi" || { _qv_up_failed; return 1; }
     fi
     return 0
 }

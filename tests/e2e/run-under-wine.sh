@@ -6,4 +6,6 @@ if [ -z "${WINEPREFIX:-}" ] || [ -z "${DISPLAY:-}" ] || [ -z "${QV_WINE:-}" ]; t
     echo "e2e: no Wine test environment here; first run: source tools/wine-env.sh && qv_wine_up" >&2
     exit 1
 fi
+# Debian 13's Wine aborts whenever TMPDIR is set (tools/wine-env.sh).
+unset TMPDIR
 exec "$QV_WINE" "$@"
