@@ -184,7 +184,7 @@ inline constexpr ui::FormDesc kMainWindow{
     u"[Quorvane] By Telmiro",
     ui::BorderStyle::Sizeable,
     ui::Position::Designed,
-    54, 110, 647, 362,
+    54, 110, 639, 335,  // the client area; the outer size is the system frame's around it
     ui::FontDesc{u"MS Sans Serif", -11, false, ui::kDefaultCharset, ui::kWindowTextColor},
     13,
     633, 330,

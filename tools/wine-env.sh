@@ -100,8 +100,10 @@ _qv_server_up() {
     s=$(_qv_server_socket) && [ -S "$s" ]
 }
 
+# Everything tools/run and tools/test use, down to what a minimal Debian
+# root lacks (git and python3 for the release and its checks).
 qv_wine_deps() {
-    local pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xdotool fonts-wine imagemagick googletest libgtest-dev cmake ninja-build g++ locales x11-xkb-utils"
+    local pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xdotool fonts-wine imagemagick googletest libgtest-dev cmake ninja-build g++ locales x11-xkb-utils git python3"
     local missing="" p
     for p in $pkgs; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"

@@ -76,8 +76,9 @@ struct FormDesc {
     BorderStyle border;
     Position position;
     int left, top;
-    // Outer size for a sizeable window; client size for a dialog, which is
-    // scaled with its controls.
+    // Client size. A sizeable window's is kept at every density (the
+    // system's frame is added around it); a dialog's is scaled with its
+    // controls.
     int width, height;
     FontDesc font;
     int designTextHeight;

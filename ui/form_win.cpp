@@ -166,7 +166,7 @@ void Form::create() {
     rangeHeight_ = range.bottom;
 
     DWORD style = 0, exStyle = 0;
-    int x = desc_.left, y = desc_.top, width = desc_.width, height = desc_.height;
+    RECT rc{0, 0, desc_.width, desc_.height};
     if (desc_.border == BorderStyle::Sizeable) {
         style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     } else {
@@ -174,11 +174,15 @@ void Form::create() {
         exStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
         // A dialog's client size is part of its layout and scales with it.
         const Rect client = scaleEdges(Rect{0, 0, desc_.width, desc_.height}, textHeight_, desc_.designTextHeight);
-        RECT rc{0, 0, client.right, client.bottom};
-        AdjustWindowRectEx(&rc, style, FALSE, exStyle);
-        width = rc.right - rc.left;
-        height = rc.bottom - rc.top;
+        rc = RECT{0, 0, client.right, client.bottom};
     }
+    // The frame is the system's: its caption and borders differ between
+    // Windows versions, themes and densities (Windows 10 and 11 draw a
+    // thicker one than older systems did), and a fixed outer size would
+    // leave the client area short of the content on a thicker frame.
+    AdjustWindowRectEx(&rc, style, FALSE, exStyle);
+    const int width = rc.right - rc.left, height = rc.bottom - rc.top;
+    int x = desc_.left, y = desc_.top;
     if (desc_.position == Position::ScreenCenter) {
         x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
         y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;

@@ -125,10 +125,10 @@ TEST(MainWindowDescription, EveryVisibleControlAtItsPlace) {
 
 TEST(MainWindowDescription, WindowAsDesigned) {
     EXPECT_EQ(kMainWindow.caption, fixture::utf16(fixture::kMainCaption));
-    EXPECT_EQ(kMainWindow.left, 54);
-    EXPECT_EQ(kMainWindow.top, 110);
-    EXPECT_EQ(kMainWindow.width, 647);
-    EXPECT_EQ(kMainWindow.height, 362);
+    EXPECT_EQ(kMainWindow.left, fixture::kMainWindowPlace.left);
+    EXPECT_EQ(kMainWindow.top, fixture::kMainWindowPlace.top);
+    EXPECT_EQ(kMainWindow.width, fixture::kMainWindowPlace.clientWidth);
+    EXPECT_EQ(kMainWindow.height, fixture::kMainWindowPlace.clientHeight);
     EXPECT_EQ(kMainWindow.font.face, u"MS Sans Serif");
     EXPECT_EQ(kMainWindow.font.height, -11);
     EXPECT_EQ(kMainWindow.scrollWidth, 633);

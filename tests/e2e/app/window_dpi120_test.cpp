@@ -43,7 +43,9 @@ protected:
 
 TEST_F(Dpi120, TheWindowKeepsItsSizeAndPlaceAndScrolls) {
     QuorvaneApp app;
-    EXPECT_EQ(str(windowRect(app.form())), "54,110 647x362");
+    // The client area keeps its size (the frame around it is the system's
+    // at this density); the scaled content needs more, so it scrolls.
+    EXPECT_EQ(str(windowRect(app.form())), str(qvwin::designedWindowRect(app.form())));
     EXPECT_TRUE(qvwin::hasStyle(app.form(), WS_HSCROLL)) << "no horizontal scroll bar";
     EXPECT_TRUE(qvwin::hasStyle(app.form(), WS_VSCROLL)) << "no vertical scroll bar";
 

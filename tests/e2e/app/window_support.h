@@ -231,6 +231,20 @@ inline LRESULT send(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 inline bool hasStyle(HWND w, LONG_PTR bits) { return (GetWindowLongPtrW(w, GWL_STYLE) & bits) == bits; }
 
+// Where the main window belongs on this system: its client area as designed
+// at its place, inside the frame this system draws around a window of its
+// style (caption and borders differ between Windows versions, Wine
+// versions and densities), in screen coordinates. Scroll bars lie inside
+// the client area's share and do not count.
+inline RECT designedWindowRect(HWND form) {
+    const auto style = DWORD(GetWindowLongPtrW(form, GWL_STYLE) & ~(WS_HSCROLL | WS_VSCROLL));
+    const auto exStyle = DWORD(GetWindowLongPtrW(form, GWL_EXSTYLE));
+    RECT r{0, 0, fixture::kMainWindowPlace.clientWidth, fixture::kMainWindowPlace.clientHeight};
+    if (!AdjustWindowRectEx(&r, style, FALSE, exStyle)) throw std::runtime_error("AdjustWindowRectEx failed");
+    OffsetRect(&r, fixture::kMainWindowPlace.left - r.left, fixture::kMainWindowPlace.top - r.top);
+    return r;
+}
+
 // The control whose name owns the window that has the focus: a combo box
 // when the focus is in its edit part.
 inline std::string focusedName(const qve2e::QuorvaneApp& app) {

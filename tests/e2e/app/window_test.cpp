@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,13 @@ std::string str(const RECT& r) {
 TEST(MainWindow, PlaceCaptionAndOwner) {
     QV_SKIP_UNLESS_DPI(96);
     QuorvaneApp app;
-    EXPECT_EQ(str(windowRect(app.form())), "54,110 647x362");
+    // Its client area as designed, so the whole content shows with no
+    // scroll bar, inside whatever frame this system draws.
+    EXPECT_EQ(str(windowRect(app.form())), str(qvwin::designedWindowRect(app.form())));
+    EXPECT_EQ(str(clientRect(app.form())), str(RECT{0, 0, fixture::kMainWindowPlace.clientWidth,
+                                                    fixture::kMainWindowPlace.clientHeight}));
+    EXPECT_FALSE(qvwin::hasStyle(app.form(), WS_HSCROLL));
+    EXPECT_FALSE(qvwin::hasStyle(app.form(), WS_VSCROLL));
     EXPECT_EQ(windowText(app.form()), qvwin::expected(fixture::kMainCaption));
     ASSERT_NE(app.owner(), nullptr);
     EXPECT_EQ(windowText(app.owner()), qvwin::expected(fixture::kAppTitle));
@@ -63,6 +70,73 @@ TEST(MainWindow, EveryVisibleControlLiesAtItsPlace) {
     EXPECT_TRUE(isVisible(bar));
     EXPECT_EQ(str(rectInParent(bar)),
               str(RECT{0, client.bottom - fixture::kHintBar.height, client.right, client.bottom}));
+}
+
+// Under Windows 10's and 11's own frame (a 23-pixel caption and 8-pixel
+// borders at 100%, thicker than Wine's), the client area is still as
+// designed and the whole content shows: a fixed outer size would leave it
+// 631 by 323, with both scroll bars. Windows' metrics are set in Wine's
+// registry for the programs started while the test runs; on Windows the
+// system's own frame is in force and PlaceCaptionAndOwner checks it.
+class WindowMetrics {
+public:
+    explicit WindowMetrics(const fixture::FrameMetrics& m) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop\\WindowMetrics", 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr) != ERROR_SUCCESS)
+            throw std::runtime_error("cannot open the registry's window metrics");
+        set(L"CaptionHeight", m.captionHeight);
+        set(L"CaptionWidth", m.captionWidth);
+        set(L"BorderWidth", m.borderWidth);
+        set(L"PaddedBorderWidth", m.paddedBorderWidth);
+    }
+    ~WindowMetrics() {
+        for (const Saved& v : saved_) {
+            if (v.had)
+                RegSetValueExW(key_, v.name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(v.text.c_str()),
+                               DWORD((v.text.size() + 1) * sizeof(wchar_t)));
+            else
+                RegDeleteValueW(key_, v.name.c_str());
+        }
+        RegCloseKey(key_);
+    }
+    WindowMetrics(const WindowMetrics&) = delete;
+    WindowMetrics& operator=(const WindowMetrics&) = delete;
+
+private:
+    struct Saved {
+        std::wstring name, text;
+        bool had;
+    };
+    void set(const wchar_t* name, std::wstring_view value) {
+        wchar_t old[64] = {};
+        DWORD type = 0, size = sizeof old - sizeof(wchar_t);
+        const bool had = RegQueryValueExW(key_, name, nullptr, &type, reinterpret_cast<BYTE*>(old), &size) ==
+                             ERROR_SUCCESS &&
+                         type == REG_SZ;
+        saved_.push_back({name, had ? std::wstring(old) : std::wstring(), had});
+        const std::wstring v(value);
+        if (RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                           DWORD((v.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+            throw std::runtime_error("cannot set a window metric");
+    }
+    HKEY key_ = nullptr;
+    std::vector<Saved> saved_;
+};
+
+TEST(MainWindow, ShowsItsWholeContentInsideWindows10sFrame) {
+    QV_SKIP_UNLESS_DPI(96);
+    if (!underWine()) GTEST_SKIP() << "on Windows the system's own frame is in force (see PlaceCaptionAndOwner)";
+    const fixture::FrameMetrics& frame = fixture::kWindows10Frame;
+    const fixture::WindowPlace& place = fixture::kMainWindowPlace;
+    WindowMetrics windows10(frame);
+    QuorvaneApp app;
+    EXPECT_EQ(str(clientRect(app.form())), str(RECT{0, 0, place.clientWidth, place.clientHeight}));
+    EXPECT_FALSE(qvwin::hasStyle(app.form(), WS_HSCROLL)) << "a horizontal scroll bar";
+    EXPECT_FALSE(qvwin::hasStyle(app.form(), WS_VSCROLL)) << "a vertical scroll bar";
+    EXPECT_EQ(str(windowRect(app.form())),
+              str(RECT{place.left, place.top, place.left + frame.side + place.clientWidth + frame.side,
+                       place.top + frame.top + place.clientHeight + frame.side}))
+        << "the frame is not Windows 10's: are the metrics in force?";
 }
 
 // A closed drop-down list is as high as an edit field (21), as designed.
@@ -337,7 +411,9 @@ TEST(Scrolling, ASmallWindowScrollsAndALargeOneDoesNot) {
     const HWND form = app.form(), bar = app.control("hint_bar");
     const auto resize = [&](int w, int h) {
         SetWindowPos(form, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return waitFor([&] { return str(windowRect(form)) == "54,110 " + std::to_string(w) + "x" + std::to_string(h); });
+        const bool ok = waitFor([&] { return str(windowRect(form)) == "54,110 " + std::to_string(w) + "x" + std::to_string(h); });
+        if (!ok) ADD_FAILURE() << "the window is at " << str(windowRect(form));
+        return ok;
     };
 
     ASSERT_TRUE(resize(400, 250));
@@ -382,7 +458,8 @@ TEST(Scrolling, ASmallWindowScrollsAndALargeOneDoesNot) {
     EXPECT_EQ(qvwin::scrollOffset(app).y, 0);
     EXPECT_EQ(str(rectInParent(bar)), "0," + std::to_string(client.bottom - 17) + " " +
                                           std::to_string(client.right) + "x17");
-    EXPECT_EQ(client.right, 800 - (647 - 639));
+    const RECT designed = qvwin::designedWindowRect(form);
+    EXPECT_EQ(client.right, 800 - ((designed.right - designed.left) - fixture::kMainWindowPlace.clientWidth));
 }
 
 // ---------------------------------------------------------------- show states
@@ -412,7 +489,7 @@ TEST(ShowState, StartedMinimizedTheWindowWaitsHiddenUntilRestored) {
     EXPECT_FALSE(IsIconic(owner));
     EXPECT_FALSE(IsZoomed(form));
     EXPECT_FALSE(IsIconic(form));
-    EXPECT_EQ(str(windowRect(form)), "54,110 647x362");
+    EXPECT_EQ(str(windowRect(form)), str(qvwin::designedWindowRect(form)));
 }
 
 }  // namespace
