@@ -122,30 +122,19 @@ qv_wine_deps() {
     fi
 }
 
-# Sets LogPixels (the system DPI) for Wine processes started from now on.
-qv_wine_dpi() {
-    local dpi=${1:-}
-    case $dpi in '' | *[!0-9]*) _qv_err "qv_wine_dpi: expected a number, got '$dpi'"; return 1 ;; esac
-    _qv_init
-    if ! "$QV_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1; then
-        _qv_err "could not set LogPixels to $dpi"
+# Sets LogPixels (the system DPI) in the prefix for Wine processes started
+# from now on.
+_qv_set_logpixels() {
+    if ! "$QV_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1; then
+        _qv_err "could not set LogPixels to $1"
         return 1
-    fi
-    if [ -r "$_qv_run/state" ]; then
-        _qv_state_load
-        _qv_s_dpi=$dpi
-        _qv_state_save
     fi
 }
 
-# LogPixels as saved in the prefix: what a freshly started server will use.
-_qv_saved_dpi() {
-    local hex
-    hex=$(awk 'index($0, "[Control Panel\\\\Desktop]") == 1 { d = 1; next }
-               /^\[/ { d = 0 }
-               d && /^"LogPixels"=dword:/ { sub(/.*dword:/, ""); print; exit }' "$WINEPREFIX/user.reg" 2>/dev/null)
-    case $hex in '' | *[!0-9a-fA-F]*) return 0 ;; esac
-    printf '%d' "$((16#$hex))"
+# The screen's density for the run: the same as qv_wine_up DPI, which
+# starts the run again at that density when it runs at another.
+qv_wine_dpi() {
+    qv_wine_up "$@"
 }
 
 _qv_start_xvfb() {
@@ -153,7 +142,14 @@ _qv_start_xvfb() {
     rm -f "$out"
     # -displayfd lets Xvfb pick a free display and report it once it accepts
     # connections, so there is no race over lock files.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    # The display's own density is the run's (-dpi): Wine 10 takes the X
+    # screen's pixels for pixels at the density the display reports, and
+    # on a display of 96 dpi with LogPixels at 144 it shows DPI-aware
+    # programs a screen of 1.5 times as many pixels, each one not a pixel
+    # of the display. Windows shows a DPI-aware program the screen's own
+    # pixels, and so does Wine 10 when the two densities agree. (Wine 8
+    # takes only LogPixels.)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi "$1" -nolisten tcp -noreset \
         3>"$out" </dev/null >>"$_qv_run/xvfb.log" 2>&1 &
     pid=$!
     disown "$pid" 2>/dev/null
@@ -348,6 +344,12 @@ qv_wine_up() {
     _qv_init
     [ -d "$_qv_run" ] || mkdir -p "$_qv_run" || return 1
     _qv_state_load
+    # A run at another density starts again: the display's density is set
+    # when it starts, and Wine's desktop takes LogPixels when it starts.
+    if [ -n "$_qv_s_dpi" ] && [ "$_qv_s_dpi" != "$dpi" ]; then
+        qv_wine_down
+        _qv_state_load
+    fi
     local saved=$_qv_s_xvfb_pid/$_qv_s_display/$_qv_s_server_pid/$_qv_s_socket/$_qv_s_holder_pid/$_qv_s_dpi
 
     # Display.
@@ -357,7 +359,7 @@ qv_wine_up() {
         DISPLAY=$_qv_s_display
     else
         command -v Xvfb >/dev/null || { _qv_err "Xvfb missing (run qv_wine_deps)"; return 1; }
-        _qv_start_xvfb || { _qv_up_failed; return 1; }
+        _qv_start_xvfb "$dpi" || { _qv_up_failed; return 1; }
         DISPLAY=$_qv_s_display
     fi
     export DISPLAY
@@ -372,8 +374,13 @@ qv_wine_up() {
     # One that is already up keeps its registry in memory.
     if ! { [ -S "$_qv_s_socket" ] &&
         { [ -z "$_qv_s_server_pid" ] || _qv_alive "$_qv_s_server_pid" wineserver; }; }; then
-        _qv_s_dpi=$(_qv_saved_dpi)
         _qv_start_server || { _qv_up_failed; return 1; }
+    fi
+
+    # DPI, before the desktop starts.
+    if [ "$_qv_s_dpi" != "$dpi" ]; then
+        _qv_set_logpixels "$dpi" || { _qv_up_failed; return 1; }
+        _qv_s_dpi=$dpi
     fi
 
     # Desktop holder.
@@ -381,10 +388,6 @@ qv_wine_up() {
 
     [ "$saved" = "$_qv_s_xvfb_pid/$_qv_s_display/$_qv_s_server_pid/$_qv_s_socket/$_qv_s_holder_pid/$_qv_s_dpi" ] ||
         _qv_state_save
-    # DPI.
-    if [ "$_qv_s_dpi" != "$dpi" ]; then
-        qv_wine_dpi "$dpi" || { _qv_up_failed; return 1; }
-    fi
     return 0
 }
 
