@@ -14,8 +14,9 @@
 #  - cppcheck over driver/, ui/ and app/, Windows files included
 #    (as _WIN32, with and without the test hooks; no system headers needed).
 # Prints every finding and then "lint: ok" or "lint: N findings"; exits
-# non-zero on findings. Installs clang-tidy and cppcheck with apt-get when
-# they are missing (as root, or through sudo).
+# non-zero on findings. Installs with apt-get (as root, or through sudo)
+# what it needs and is missing: clang-tidy, cppcheck, and what configuring
+# the host preset takes (cmake, ninja-build, g++, libgtest-dev).
 
 set -u
 
@@ -27,9 +28,23 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # shellcheck source=tools/apt.sh
 . "$root/tools/apt.sh"
 
+configure=
+if [ ! -f build/host/compile_commands.json ] || [ ! -f build/host/generated/quorvane_version.h ]; then
+    configure=1
+fi
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=
 command -v clang-tidy >/dev/null 2>&1 || missing="$missing clang-tidy"
 command -v cppcheck >/dev/null 2>&1 || missing="$missing cppcheck"
+# What configuring the host preset takes (its unit tests need GoogleTest).
+if [ -n "$configure" ]; then
+    command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
+    command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
+    command -v c++ >/dev/null 2>&1 || missing="$missing g++"
+    if command -v dpkg-query >/dev/null 2>&1 && ! installed libgtest-dev; then
+        missing="$missing libgtest-dev"
+    fi
+fi
 if [ -n "$missing" ]; then
     echo "lint: installing$missing"
     # shellcheck disable=SC2086
@@ -42,7 +57,7 @@ fi
 rm -rf "$out"
 mkdir -p "$out"
 
-if [ ! -f build/host/compile_commands.json ] || [ ! -f build/host/generated/quorvane_version.h ]; then
+if [ -n "$configure" ]; then
     if ! cmake --preset host >"$out/configure.log" 2>&1; then
         cat "$out/configure.log"
         echo "lint: configuring the host preset FAILED"
@@ -102,13 +117,27 @@ cat "$out"/tidy-*.log 2>/dev/null |
     grep -E '^[^ ].*:[0-9]+:[0-9]+: (warning|error): |: clang-tidy exited with status' |
     sed -e "s#^$root/##" -e 's#/\./#/#g' -e 's#^\./##' | sort -u >"$out/findings.txt"
 
-# cppcheck. Left out: useStlAlgorithm (a raw loop is often the clearer
-# one), shadowFunction (a local named like an accessor, e.g. hwnd), and
-# zerodivcond in ui/scaling.cpp (mulDiv returns before dividing when its
-# divisor is 0; cppcheck does not follow that).
+# cppcheck. Its groups grow with its versions: the checks are those of
+# cppcheck 2.10 (Debian 12) and the ones later versions added to the
+# groups, less those suppressed here by id. Left out:
+#  - useStlAlgorithm (a raw loop is often the clearer one), shadowFunction
+#    (a local named like an accessor, e.g. hwnd), and zerodivcond in
+#    ui/scaling.cpp (mulDiv returns before dividing when its divisor is 0;
+#    cppcheck does not follow that);
+#  - constParameterPointer and constVariablePointer (2.11 and later): a
+#    pointer that could point to const. Style, and a Win32 handle or a form
+#    handed on to be changed elsewhere is no slip; 2.10 does not have them,
+#    so they would fail new code on a newer release only.
+# Since 2.11 cppcheck follows only some of the branches of a long function
+# unless told to follow all (--check-level=exhaustive), and says so in a
+# finding of its own; we tell it to.
+depth=
+cppcheck --help 2>&1 | grep -q -e '--check-level' && depth=--check-level=exhaustive
+# shellcheck disable=SC2086
 cppcheck --enable=warning,style,performance,portability --error-exitcode=1 --inline-suppr --std=c++20 \
     --suppress=missingIncludeSystem --suppress=useStlAlgorithm --suppress=shadowFunction \
     --suppress=zerodivcond:ui/scaling.cpp \
+    --suppress=constParameterPointer --suppress=constVariablePointer $depth \
     --library=windows -D_WIN32 --force -I . -I build/host/generated --quiet \
     --template='{file}:{line}:{column}: {severity}: {message} [cppcheck-{id}]' \
     driver ui app >"$out/cppcheck.log" 2>&1

@@ -52,7 +52,8 @@ struct ControlDesc {
     unsigned flags;
     // Status text the window shows while the mouse is over the control;
     // empty: the mouse over it leaves the text as it is.
-    std::u16string_view hint = {};
+    // "= {}": a row may leave it out without -Wmissing-field-initializers.
+    std::u16string_view hint = {};  // NOLINT(readability-redundant-member-init)
 
     // Buttons, edits and lists take the focus with Tab.
     constexpr bool tabStop() const {
@@ -88,7 +89,7 @@ struct FormDesc {
     // Shows itself the moment it is created.
     bool visible = false;
     // Names for controls that have no label of their own.
-    std::span<const AccessibleName> names = {};
+    std::span<const AccessibleName> names = {};  // NOLINT(readability-redundant-member-init): as hint above
 };
 
 // The accessible name given to the control, or empty.

@@ -238,7 +238,7 @@ void Form::createControls() {
 
         DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE | (d.tabStop() ? WS_TABSTOP : 0);
         DWORD exStyle = 0;
-        const wchar_t* cls = L"";
+        const wchar_t* cls = nullptr;
         switch (d.kind) {
             case Kind::Button:
                 cls = L"BUTTON";
