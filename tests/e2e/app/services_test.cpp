@@ -92,6 +92,8 @@ struct Network {
     std::string address = "127.0.0.1";
     std::uint16_t port = 0;
     std::string services;
+    std::string version;      // the services' own version, e.g. 2.0.17
+    std::string unavailable;  // why this machine's packages cannot make this network
 };
 
 Network network()
@@ -102,9 +104,17 @@ Network network()
         if (line.rfind("address=", 0) == 0) n.address = line.substr(8);
         if (line.rfind("port=", 0) == 0) n.port = std::uint16_t(std::stoi(line.substr(5)));
         if (line.rfind("services=", 0) == 0) n.services = line.substr(9);
+        if (line.rfind("version=", 0) == 0) n.version = line.substr(8);
+        if (line.rfind("unavailable=", 0) == 0) n.unavailable = line.substr(12);
     }
     return n;
 }
+
+#define QV_SKIP_IF_UNAVAILABLE(net)                                                        \
+    do {                                                                                   \
+        if (!(net).unavailable.empty())                                                    \
+            GTEST_SKIP() << (net).services << " cannot run here: " << (net).unavailable; \
+    } while (0)
 
 // The IRC records of the stand-in's log, in order.
 struct IrcRecord {
@@ -360,8 +370,9 @@ std::string tsvField(std::string s)
 }
 
 // tests/fixtures/services_verdicts.tsv: the expected verdict of each command
-// for the services named in the header.
-std::map<std::string, std::string> expectedVerdicts(const std::string& services)
+// for the services named in the header; a column "services/version" holds
+// a version that answers otherwise than the rest.
+std::map<std::string, std::string> expectedVerdicts(const std::string& services, const std::string& version)
 {
     std::map<std::string, std::string> out;
     const std::vector<std::string> lines = splitLines(readFile(QV_SERVICES_FIXTURE));
@@ -371,7 +382,7 @@ std::map<std::string, std::string> expectedVerdicts(const std::string& services)
         std::vector<std::string> f = splitTabs(line);
         if (line[0] == '#') {
             for (size_t i = 0; i < f.size(); ++i) {
-                if (f[i] == services) column = int(i);
+                if (f[i] == services + "/" + version || (f[i] == services && column < 0)) column = int(i);
             }
             continue;
         }
@@ -383,8 +394,9 @@ std::map<std::string, std::string> expectedVerdicts(const std::string& services)
 TEST(RealServices, EveryCommandIsAnsweredAsTheFixtureExpects)
 {
     const Network net = network();
+    QV_SKIP_IF_UNAVAILABLE(net);
     ASSERT_NE(net.port, 0) << "no network.env in QV_SERVICES_DIR (start it with tools/services-net)";
-    const std::map<std::string, std::string> expected = expectedVerdicts(net.services);
+    const std::map<std::string, std::string> expected = expectedVerdicts(net.services, net.version);
     ASSERT_EQ(expected.size(), 22u) << "the fixture has no full column for " << net.services;
 
     // The second nick is registered and held by a connection of our own.
@@ -514,6 +526,7 @@ std::string firstOf(const Answer& a) { return a.lines.empty() ? std::string("(no
 TEST(RealServices, TheLongestLineComesBackWholeAndOneByteMoreIsNotSent)
 {
     const Network net = network();
+    QV_SKIP_IF_UNAVAILABLE(net);
     ASSERT_NE(net.port, 0) << "no network.env in QV_SERVICES_DIR (start it with tools/services-net)";
     const std::string kReader = "QvDora", kProber = "QvEmil", kSender = "QvCarl";
     Holder reader(net.address, net.port, kReader, "DoraPass12");
