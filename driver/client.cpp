@@ -104,8 +104,8 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
             if (focus != 0) {
                 if (isInputLineClass(platform_.className(focus)) || !platform_.hasChildWindows(focus)) {
                     if (caughtUp) return true;
-                    // Once its thread has done what it was asked before now,
-                    // the focus is looked at again.
+                    // Once its thread has answered what was sent to it
+                    // before now, the focus is looked at again.
                     caughtUp = true;
                     platform_.roundTrip(window);
                     continue;
@@ -122,13 +122,30 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
 // ---------------------------------------------------------------- the line, in step with the input line
 
 TypeResult ClientDriver::typeLine(WindowId client, std::u16string_view line) {
-    const WindowId input = platform_.focusedChild(client);
-    if (input == 0 || !isInputLineClass(platform_.className(input))) return TypeResult::NotInputLine;
+    const WindowId input = focusedInputLine(client);
+    if (input == 0) return TypeResult::NotInputLine;
     // An ANSI input line would take a character its code page lacks as "?",
     // and the line could only be refused once typed in full.
     ansi_ = !platform_.isUnicode(input);
     if (ansi_ && !platform_.fitsAnsiCodePage(typedText(line).view())) return TypeResult::NotInCodePage;
     return typeInStep(client, input, line);
+}
+
+// The round trip of waitUntilForeground proves only that the client's
+// thread has handled what was sent to it: what was posted to it (the restore
+// ShowWindowAsync asked for) it may handle after answering, and so hand its
+// focus down once more. A focus on its way down (on the client's frame, or
+// on a window with children of its own) gets kSettleMs to reach a control,
+// as mid-line; no key is sent meanwhile.
+WindowId ClientDriver::focusedInputLine(WindowId client) {
+    const std::uint64_t deadline = platform_.tickMilliseconds() + kSettleMs;
+    for (;;) {
+        const WindowId focus = platform_.focusedChild(client);
+        if (focus != 0 && isInputLineClass(platform_.className(focus))) return focus;
+        const bool onItsWay = focus == 0 || platform_.hasChildWindows(focus);
+        if (!onItsWay || platform_.tickMilliseconds() >= deadline) return 0;
+        platform_.waitForMessages(1);
+    }
 }
 
 TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16string_view line) {

@@ -95,8 +95,9 @@ public:
     int messagePumps = 0;
     std::uint64_t now = 0;
     std::function<void(FakePlatform&)> onPump;  // runs inside processMessages
-    // Runs as the client's thread answers a round trip: what it was asked
-    // before is done by then.
+    // Runs as the client's thread answers a round trip. A thread answers
+    // what is sent to it before what is posted to it: the model claims no
+    // order between the round trip and a restore the client was asked for.
     std::function<void(FakePlatform&)> onRoundTrip;
     std::function<void(FakePlatform&)> onFocusLook;  // runs as we ask where the client's focus is
     int roundTrips = 0;
@@ -991,6 +992,56 @@ TEST(Activate, AFocusInTheInputLineIsLookedAtAgainOnceTheClientHasCaughtUp) {
     EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Done);
     ASSERT_EQ(p.entered.size(), 1u);
     EXPECT_EQ(p.entered[0], std::make_pair(kInput, std::u16string(kLine)));
+}
+
+// The client may answer the round trip before its second pass: the restore
+// was posted to its thread, and a thread answers sent messages first. The
+// first look of typeLine can then find the focus on its way down again; it
+// waits for it, as the mid-line check does, and types nothing meanwhile.
+TEST(Activate, ASecondPassAfterTheRoundTripIsWaitedForBeforeTyping) {
+    struct Case {
+        const char* name;
+        // Where the second pass takes the focus, from its start on.
+        std::vector<std::pair<std::uint64_t, WindowId>> pass;
+        TypeResult typed;
+    };
+    const Case cases[] = {
+        {"through the client area and the channel window to the input line",
+         {{0, kMdiClient}, {3, kChannel}, {6, kInput}}, TypeResult::Done},
+        {"through the frame itself", {{0, 0}, {4, kInput}}, TypeResult::Done},
+        {"on its way longer than a focus passing through", {{0, kChannel}, {qv::kSettleMs + 50, kInput}},
+         TypeResult::NotInputLine},
+        {"to the nick list", {{0, kMdiClient}, {3, kNickList}}, TypeResult::NotInputLine},
+    };
+    for (const Case& c : cases) {
+        FakePlatform p;
+        p.iconic = true;
+        bool answered = false;
+        int looksSince = 0;
+        std::optional<std::uint64_t> start;
+        auto follow = [&](FakePlatform& self) {
+            // The first pass is over when the client answers; the second
+            // starts with the second look at the focus after that.
+            if (answered && !start && ++looksSince == 2) start = self.now;
+            if (!start) return;
+            for (const auto& [after, w] : c.pass)
+                if (self.now >= *start + after) self.focus = w;
+        };
+        p.onFocusLook = follow;
+        p.onFront = follow;
+        p.onRoundTrip = [&](FakePlatform&) { answered = true; };
+        qv::ClientDriver d(p);
+        d.activate(kClient);
+        ASSERT_TRUE(d.waitUntilForeground(kClient)) << c.name;
+        EXPECT_EQ(d.typeLine(kClient, kLine), c.typed) << c.name;
+        ASSERT_TRUE(start) << c.name << ": the second pass never started";
+        if (c.typed == TypeResult::Done) {
+            EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, std::u16string(kLine)}}))
+                << c.name;
+        } else {
+            EXPECT_TRUE(p.sent.empty()) << c.name;
+        }
+    }
 }
 
 // Mid-line the client's frame is given the focus again (by the system, or
