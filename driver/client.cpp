@@ -124,11 +124,13 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
 TypeResult ClientDriver::typeLine(WindowId client, std::u16string_view line) {
     const WindowId input = focusedInputLine(client);
     if (input == 0) return TypeResult::NotInputLine;
+    // What the input line must hold once the line is typed.
+    const SecretText typed = typedText(line);
     // An ANSI input line would take a character its code page lacks as "?",
     // and the line could only be refused once typed in full.
     ansi_ = !platform_.isUnicode(input);
-    if (ansi_ && !platform_.fitsAnsiCodePage(typedText(line).view())) return TypeResult::NotInCodePage;
-    return typeInStep(client, input, line);
+    if (ansi_ && !platform_.fitsAnsiCodePage(typed.view())) return TypeResult::NotInCodePage;
+    return typeInStep(client, input, typed.view());
 }
 
 // The round trip of waitUntilForeground proves only that the client's
@@ -148,14 +150,16 @@ WindowId ClientDriver::focusedInputLine(WindowId client) {
     }
 }
 
-TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16string_view line) {
+TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16string_view typed) {
     const std::optional<std::size_t> draft = lengthOf(input);
     if (!draft) return TypeResult::NoAnswer;
     if (*draft != 0) return TypeResult::Draft;
 
-    const LinePlan plan = planLine(line, platform_.layoutOf(client));
+    // Planned from the typed text: planLine turns line breaks and Tabs into
+    // spaces as typedText does, so the strokes are those of the line.
+    const LinePlan plan = planLine(typed, platform_.layoutOf(client));
     const Stroke* previous = nullptr;
-    std::size_t typed = 0;  // units the input line must hold
+    std::size_t units = 0;  // units the input line must hold
     for (const LineStroke& stroke : plan) {
         if (!stillInInputLine(client, input)) {
             cleanUp(input);
@@ -170,9 +174,9 @@ TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16str
             return TypeResult::Refused;
         }
         previous = &stroke.events;
-        const std::size_t before = typed;
-        typed += stroke.units;
-        const Wait shown = waitForLength(client, input, before, typed);
+        const std::size_t before = units;
+        units += stroke.units;
+        const Wait shown = waitForLength(client, input, before, units);
         if (shown != Wait::Shown) {
             cleanUp(input);
             return shown == Wait::Moved ? TypeResult::FocusLost : TypeResult::NotWhole;
@@ -181,15 +185,14 @@ TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16str
 
     // Every stroke showed; the text must also be exactly the line (a client
     // may change a character as it takes it in).
-    const SecretText expected = typedText(line);
     {
         SecretText got;
-        if (!platform_.readText(input, got) || got.view() != expected.view()) {
+        if (!platform_.readText(input, got) || got.view() != typed) {
             cleanUp(input);
             return TypeResult::NotWhole;
         }
     }
-    return enter(client, input, previous, expected.view());
+    return enter(client, input, previous, typed);
 }
 
 // Windows gives a key to whichever window has the focus when the client's

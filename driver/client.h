@@ -269,7 +269,7 @@ private:
     enum class CleanUp { Cleared, EmptiedByClient, Gone, NoAnswer };
 
     WindowId focusedInputLine(WindowId client);
-    TypeResult typeInStep(WindowId client, WindowId input, std::u16string_view line);
+    TypeResult typeInStep(WindowId client, WindowId input, std::u16string_view typed);
     TypeResult enter(WindowId client, WindowId input, const Stroke* previous, std::u16string_view typed);
     bool sendWhole(const Stroke& stroke);
     bool stillInInputLine(WindowId client, WindowId input);
