@@ -73,7 +73,8 @@ bool ClientDriver::waitForKeysUp() {
 // its taskbar button instead.
 void ClientDriver::activate(WindowId window) {
     platform_.allowForeground(window);
-    if (platform_.isIconic(window)) platform_.restore(window);
+    restored_ = platform_.isIconic(window);
+    if (restored_) platform_.restore(window);
     platform_.setForeground(window);
 }
 
@@ -91,7 +92,8 @@ bool ClientDriver::handFrontBack(WindowId window) {
 
 bool ClientDriver::waitUntilForeground(WindowId window) {
     std::uint64_t deadline = platform_.tickMilliseconds() + kActivationTimeoutMs;
-    bool frontArrived = false, caughtUp = false;
+    // Only a restore hands the focus down a second time.
+    bool frontArrived = false, caughtUp = !restored_;
     for (;;) {
         platform_.processMessages();
         bool inFront = false;
@@ -113,9 +115,10 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
                 inFront = true;  // still on its way to a control
             }
         }
-        const std::uint64_t now = platform_.tickMilliseconds();
-        if (now >= deadline) return inFront;
-        platform_.waitForMessages(static_cast<unsigned>(std::min<std::uint64_t>(deadline - now, 10)));
+        // The client activates itself and moves its focus down in its own
+        // time, with no message to us: it is looked at every millisecond.
+        if (platform_.tickMilliseconds() >= deadline) return inFront;
+        platform_.waitForMessages(1);
     }
 }
 

@@ -221,13 +221,13 @@ public:
     // and from when the window is in front kFocusArrivalTimeoutMs at most for
     // the focus; true when the focus settled, or when at the bound the window
     // is in front with the focus in one of its windows all the same
-    // (typeLine then finds no input line in it). A focus that has settled
-    // is looked at once more after a round trip to the window's thread: a
-    // restore and an activation each hand the focus down through the
-    // client's windows, and the second pass can start after the first has
-    // reached the input line. The round trip makes that less likely, not
-    // impossible (the restore is posted, and the thread may answer before
-    // it): typeLine waits for a focus on its way down as well.
+    // (typeLine then finds no input line in it). After a restore, a focus
+    // that has settled is looked at once more after a round trip to the
+    // window's thread: a restore and an activation each hand the focus down
+    // through the client's windows, and the second pass can start after the
+    // first has reached the input line. The round trip makes that less
+    // likely, not impossible (the restore is posted, and the thread may
+    // answer before it): typeLine waits for a focus on its way down as well.
     bool waitUntilForeground(WindowId window);
 
     // One of our windows was activated while a line is typed into the
@@ -282,6 +282,7 @@ private:
 
     ClientPlatform& platform_;
     bool ansi_ = false;  // the input line is an ANSI window
+    bool restored_ = false;  // activate asked the client's thread to restore its window
 };
 
 }  // namespace qv
