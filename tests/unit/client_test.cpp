@@ -842,6 +842,20 @@ TEST(AnsiInputLine, TakesWhatItsCodePageHasAndNothingOfALineItCannotTake) {
     EXPECT_EQ(f.typeLine(kClient, u"/memoserv send Nick hi \U0001F600"), TypeResult::Done);
 }
 
+// A line break or a Tab goes as a space: the input line must hold the line
+// so typed before Enter, into a Unicode and an ANSI input line alike.
+TEST(Line, LineBreaksAndTabsAreTypedAndProvenAsSpaces) {
+    for (const bool ansi : {false, true}) {
+        Ready p;
+        p.ansi = ansi;
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.typeLine(kClient, u"/memoserv send Nick one\r\ntwo\tthree\nfour"), TypeResult::Done) << ansi;
+        EXPECT_EQ(p.entered,
+                  (std::vector<std::pair<WindowId, std::u16string>>{{kInput, u"/memoserv send Nick one two three four"}}))
+            << ansi;
+    }
+}
+
 TEST(Line, AClientThatDoesNotAnswerGetsNothing) {
     Ready p;
     p.answers = false;
