@@ -982,10 +982,10 @@ TEST(Activate, AFocusOnItsWayThroughTheClientsWindowsIsWaitedForUpToTheBound) {
 }
 
 // A minimized client restored and activated hands its focus down twice (the
-// restore and the activation each do, in the order its thread takes them):
-// a focus seen in the input line once can be on its way down again a moment
-// later. It counts as settled only once the client's thread has caught up
-// with what it was asked (a round trip), and is looked at again then.
+// restore and the activation each do): a focus seen in the input line once
+// can be on its way down again a moment later. After a restore it is looked
+// at again once the client's thread has answered a round trip; here the
+// second pass is under way when the client answers, and over by its answer.
 TEST(Activate, AFocusInTheInputLineIsLookedAtAgainOnceTheClientHasCaughtUp) {
     FakePlatform p;
     p.iconic = true;
