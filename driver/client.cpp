@@ -73,7 +73,8 @@ bool ClientDriver::waitForKeysUp() {
 // its taskbar button instead.
 void ClientDriver::activate(WindowId window) {
     platform_.allowForeground(window);
-    if (platform_.isIconic(window)) platform_.restore(window);
+    restored_ = platform_.isIconic(window);
+    if (restored_) platform_.restore(window);
     platform_.setForeground(window);
 }
 
@@ -91,7 +92,8 @@ bool ClientDriver::handFrontBack(WindowId window) {
 
 bool ClientDriver::waitUntilForeground(WindowId window) {
     std::uint64_t deadline = platform_.tickMilliseconds() + kActivationTimeoutMs;
-    bool frontArrived = false, caughtUp = false;
+    // Only a restore hands the focus down a second time.
+    bool frontArrived = false, caughtUp = !restored_;
     for (;;) {
         platform_.processMessages();
         bool inFront = false;
@@ -104,8 +106,8 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
             if (focus != 0) {
                 if (isInputLineClass(platform_.className(focus)) || !platform_.hasChildWindows(focus)) {
                     if (caughtUp) return true;
-                    // Once its thread has done what it was asked before now,
-                    // the focus is looked at again.
+                    // Once its thread has answered what was sent to it
+                    // before now, the focus is looked at again.
                     caughtUp = true;
                     platform_.roundTrip(window);
                     continue;
@@ -113,32 +115,54 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
                 inFront = true;  // still on its way to a control
             }
         }
-        const std::uint64_t now = platform_.tickMilliseconds();
-        if (now >= deadline) return inFront;
-        platform_.waitForMessages(static_cast<unsigned>(std::min<std::uint64_t>(deadline - now, 10)));
+        // The client activates itself and moves its focus down in its own
+        // time, with no message to us: it is looked at every millisecond.
+        if (platform_.tickMilliseconds() >= deadline) return inFront;
+        platform_.waitForMessages(1);
     }
 }
 
 // ---------------------------------------------------------------- the line, in step with the input line
 
 TypeResult ClientDriver::typeLine(WindowId client, std::u16string_view line) {
-    const WindowId input = platform_.focusedChild(client);
-    if (input == 0 || !isInputLineClass(platform_.className(input))) return TypeResult::NotInputLine;
+    const WindowId input = focusedInputLine(client);
+    if (input == 0) return TypeResult::NotInputLine;
+    // What the input line must hold once the line is typed.
+    const SecretText typed = typedText(line);
     // An ANSI input line would take a character its code page lacks as "?",
     // and the line could only be refused once typed in full.
     ansi_ = !platform_.isUnicode(input);
-    if (ansi_ && !platform_.fitsAnsiCodePage(typedText(line).view())) return TypeResult::NotInCodePage;
-    return typeInStep(client, input, line);
+    if (ansi_ && !platform_.fitsAnsiCodePage(typed.view())) return TypeResult::NotInCodePage;
+    return typeInStep(client, input, typed.view());
 }
 
-TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16string_view line) {
+// The round trip of waitUntilForeground proves only that the client's
+// thread has handled what was sent to it: what was posted to it (the restore
+// ShowWindowAsync asked for) it may handle after answering, and so hand its
+// focus down once more. A focus on its way down (on the client's frame, or
+// on a window with children of its own) gets kSettleMs to reach a control,
+// as mid-line; no key is sent meanwhile.
+WindowId ClientDriver::focusedInputLine(WindowId client) {
+    const std::uint64_t deadline = platform_.tickMilliseconds() + kSettleMs;
+    for (;;) {
+        const WindowId focus = platform_.focusedChild(client);
+        if (focus != 0 && isInputLineClass(platform_.className(focus))) return focus;
+        const bool onItsWay = focus == 0 || platform_.hasChildWindows(focus);
+        if (!onItsWay || platform_.tickMilliseconds() >= deadline) return 0;
+        platform_.waitForMessages(1);
+    }
+}
+
+TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16string_view typed) {
     const std::optional<std::size_t> draft = lengthOf(input);
     if (!draft) return TypeResult::NoAnswer;
     if (*draft != 0) return TypeResult::Draft;
 
-    const LinePlan plan = planLine(line, platform_.layoutOf(client));
+    // Planned from the typed text: planLine turns line breaks and Tabs into
+    // spaces as typedText does, so the strokes are those of the line.
+    const LinePlan plan = planLine(typed, platform_.layoutOf(client));
     const Stroke* previous = nullptr;
-    std::size_t typed = 0;  // units the input line must hold
+    std::size_t units = 0;  // units the input line must hold
     for (const LineStroke& stroke : plan) {
         if (!stillInInputLine(client, input)) {
             cleanUp(input);
@@ -153,9 +177,9 @@ TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16str
             return TypeResult::Refused;
         }
         previous = &stroke.events;
-        const std::size_t before = typed;
-        typed += stroke.units;
-        const Wait shown = waitForLength(client, input, before, typed);
+        const std::size_t before = units;
+        units += stroke.units;
+        const Wait shown = waitForLength(client, input, before, units);
         if (shown != Wait::Shown) {
             cleanUp(input);
             return shown == Wait::Moved ? TypeResult::FocusLost : TypeResult::NotWhole;
@@ -164,15 +188,14 @@ TypeResult ClientDriver::typeInStep(WindowId client, WindowId input, std::u16str
 
     // Every stroke showed; the text must also be exactly the line (a client
     // may change a character as it takes it in).
-    const SecretText expected = typedText(line);
     {
         SecretText got;
-        if (!platform_.readText(input, got) || got.view() != expected.view()) {
+        if (!platform_.readText(input, got) || got.view() != typed) {
             cleanUp(input);
             return TypeResult::NotWhole;
         }
     }
-    return enter(client, input, previous, expected.view());
+    return enter(client, input, previous, typed);
 }
 
 // Windows gives a key to whichever window has the focus when the client's

@@ -151,9 +151,11 @@ public:
     // window did not answer in time.
     virtual bool clearText(WindowId edit) = 0;
     // Sends the window a message that does nothing and waits until its
-    // thread has answered it (kMessageTimeoutMs at most): what its thread was
-    // asked before (the rest of a restore, an activation) it has done by
-    // then. False when it did not answer in time.
+    // thread has answered it (kMessageTimeoutMs at most): by then it has
+    // handled the messages sent to it before. It may not yet have handled
+    // those posted to it (a thread answers sent messages first), such as the
+    // restore ShowWindowAsync asked for. False when it did not answer in
+    // time.
     virtual bool roundTrip(WindowId window) = 0;
     // Inserts the events into the input stream; returns how many went in.
     virtual std::size_t send(const Stroke& events) = 0;
@@ -219,11 +221,13 @@ public:
     // and from when the window is in front kFocusArrivalTimeoutMs at most for
     // the focus; true when the focus settled, or when at the bound the window
     // is in front with the focus in one of its windows all the same
-    // (typeLine then finds no input line in it). A focus that has settled
-    // is looked at once more after a round trip to the window's thread: a
-    // restore and an activation each hand the focus down through the
-    // client's windows, in whatever order its thread takes them, and the
-    // second pass can start after the first has reached the input line.
+    // (typeLine then finds no input line in it). After a restore, a focus
+    // that has settled is looked at once more after a round trip to the
+    // window's thread: a restore and an activation each hand the focus down
+    // through the client's windows, and the second pass can start after the
+    // first has reached the input line. The round trip makes that less
+    // likely, not impossible (the restore is posted, and the thread may
+    // answer before it): typeLine waits for a focus on its way down as well.
     bool waitUntilForeground(WindowId window);
 
     // One of our windows was activated while a line is typed into the
@@ -242,7 +246,9 @@ public:
     //
     // The focused window must be an input line the driver can read
     // (kInputLineClasses), else nothing is typed (NotInputLine): nothing
-    // could prove the line there. An ANSI input line gets nothing when a
+    // could prove the line there. A focus on its way down to a control (on
+    // the client's frame, or on a window with children) is waited for,
+    // kSettleMs at most, before that is decided. An ANSI input line gets nothing when a
     // character of the line has no byte in its code page (NotInCodePage).
     // Nothing is typed onto a draft; each stroke waits until the input line
     // shows it; before each stroke the client must be in front with the
@@ -262,7 +268,8 @@ private:
     // How a clean-up ended.
     enum class CleanUp { Cleared, EmptiedByClient, Gone, NoAnswer };
 
-    TypeResult typeInStep(WindowId client, WindowId input, std::u16string_view line);
+    WindowId focusedInputLine(WindowId client);
+    TypeResult typeInStep(WindowId client, WindowId input, std::u16string_view typed);
     TypeResult enter(WindowId client, WindowId input, const Stroke* previous, std::u16string_view typed);
     bool sendWhole(const Stroke& stroke);
     bool stillInInputLine(WindowId client, WindowId input);
@@ -275,6 +282,7 @@ private:
 
     ClientPlatform& platform_;
     bool ansi_ = false;  // the input line is an ANSI window
+    bool restored_ = false;  // activate asked the client's thread to restore its window
 };
 
 }  // namespace qv

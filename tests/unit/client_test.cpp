@@ -95,8 +95,9 @@ public:
     int messagePumps = 0;
     std::uint64_t now = 0;
     std::function<void(FakePlatform&)> onPump;  // runs inside processMessages
-    // Runs as the client's thread answers a round trip: what it was asked
-    // before is done by then.
+    // Runs as the client's thread answers a round trip. A thread answers
+    // what is sent to it before what is posted to it: the model claims no
+    // order between the round trip and a restore the client was asked for.
     std::function<void(FakePlatform&)> onRoundTrip;
     std::function<void(FakePlatform&)> onFocusLook;  // runs as we ask where the client's focus is
     int roundTrips = 0;
@@ -841,6 +842,20 @@ TEST(AnsiInputLine, TakesWhatItsCodePageHasAndNothingOfALineItCannotTake) {
     EXPECT_EQ(f.typeLine(kClient, u"/memoserv send Nick hi \U0001F600"), TypeResult::Done);
 }
 
+// A line break or a Tab goes as a space: the input line must hold the line
+// so typed before Enter, into a Unicode and an ANSI input line alike.
+TEST(Line, LineBreaksAndTabsAreTypedAndProvenAsSpaces) {
+    for (const bool ansi : {false, true}) {
+        Ready p;
+        p.ansi = ansi;
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.typeLine(kClient, u"/memoserv send Nick one\r\ntwo\tthree\nfour"), TypeResult::Done) << ansi;
+        EXPECT_EQ(p.entered,
+                  (std::vector<std::pair<WindowId, std::u16string>>{{kInput, u"/memoserv send Nick one two three four"}}))
+            << ansi;
+    }
+}
+
 TEST(Line, AClientThatDoesNotAnswerGetsNothing) {
     Ready p;
     p.answers = false;
@@ -967,10 +982,10 @@ TEST(Activate, AFocusOnItsWayThroughTheClientsWindowsIsWaitedForUpToTheBound) {
 }
 
 // A minimized client restored and activated hands its focus down twice (the
-// restore and the activation each do, in the order its thread takes them):
-// a focus seen in the input line once can be on its way down again a moment
-// later. It counts as settled only once the client's thread has caught up
-// with what it was asked (a round trip), and is looked at again then.
+// restore and the activation each do): a focus seen in the input line once
+// can be on its way down again a moment later. After a restore it is looked
+// at again once the client's thread has answered a round trip; here the
+// second pass is under way when the client answers, and over by its answer.
 TEST(Activate, AFocusInTheInputLineIsLookedAtAgainOnceTheClientHasCaughtUp) {
     FakePlatform p;
     p.iconic = true;
@@ -991,6 +1006,56 @@ TEST(Activate, AFocusInTheInputLineIsLookedAtAgainOnceTheClientHasCaughtUp) {
     EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::Done);
     ASSERT_EQ(p.entered.size(), 1u);
     EXPECT_EQ(p.entered[0], std::make_pair(kInput, std::u16string(kLine)));
+}
+
+// The client may answer the round trip before its second pass: the restore
+// was posted to its thread, and a thread answers sent messages first. The
+// first look of typeLine can then find the focus on its way down again; it
+// waits for it, as the mid-line check does, and types nothing meanwhile.
+TEST(Activate, ASecondPassAfterTheRoundTripIsWaitedForBeforeTyping) {
+    struct Case {
+        const char* name;
+        // Where the second pass takes the focus, from its start on.
+        std::vector<std::pair<std::uint64_t, WindowId>> pass;
+        TypeResult typed;
+    };
+    const Case cases[] = {
+        {"through the client area and the channel window to the input line",
+         {{0, kMdiClient}, {3, kChannel}, {6, kInput}}, TypeResult::Done},
+        {"through the frame itself", {{0, 0}, {4, kInput}}, TypeResult::Done},
+        {"on its way longer than a focus passing through", {{0, kChannel}, {qv::kSettleMs + 50, kInput}},
+         TypeResult::NotInputLine},
+        {"to the nick list", {{0, kMdiClient}, {3, kNickList}}, TypeResult::NotInputLine},
+    };
+    for (const Case& c : cases) {
+        FakePlatform p;
+        p.iconic = true;
+        bool answered = false;
+        int looksSince = 0;
+        std::optional<std::uint64_t> start;
+        auto follow = [&](FakePlatform& self) {
+            // The first pass is over when the client answers; the second
+            // starts with the second look at the focus after that.
+            if (answered && !start && ++looksSince == 2) start = self.now;
+            if (!start) return;
+            for (const auto& [after, w] : c.pass)
+                if (self.now >= *start + after) self.focus = w;
+        };
+        p.onFocusLook = follow;
+        p.onFront = follow;
+        p.onRoundTrip = [&](FakePlatform&) { answered = true; };
+        qv::ClientDriver d(p);
+        d.activate(kClient);
+        ASSERT_TRUE(d.waitUntilForeground(kClient)) << c.name;
+        EXPECT_EQ(d.typeLine(kClient, kLine), c.typed) << c.name;
+        ASSERT_TRUE(start) << c.name << ": the second pass never started";
+        if (c.typed == TypeResult::Done) {
+            EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, std::u16string(kLine)}}))
+                << c.name;
+        } else {
+            EXPECT_TRUE(p.sent.empty()) << c.name;
+        }
+    }
 }
 
 // Mid-line the client's frame is given the focus again (by the system, or
