@@ -1,6 +1,7 @@
 // The application object; see application_win.h.
 #include "ui/application_win.h"
 
+#include "ui/accessible_win.h"
 #include "ui/scaling.h"
 #include "ui/form_win.h"
 
@@ -89,6 +90,8 @@ Application::~Application() {
     // Forms first (their windows are owned by ours), then our window.
     forms_.clear();
     if (handle_) DestroyWindow(handle_);
+    // No window is left for a screen reader to ask about.
+    endAccessibility();
     if (picture_ && picture_ != icon(48)) DestroyIcon(picture_);
 }
 
