@@ -383,6 +383,14 @@ LRESULT CALLBACK describedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         else if (!description.empty() && static_cast<long>(lp) == kUiaRootObjectId)
             result = answerAutomation(description, hwnd, wp, lp);
         if (result) return result;
+    } else if (msg == WM_SETFOCUS) {
+        // The form learns of every focus its described controls get, which
+        // are the controls whose focus shows a hint. A drop-down list
+        // passes its focus on to its edit part at once: only the window
+        // that keeps it counts.
+        const LRESULT result = CallWindowProcW(next, hwnd, msg, wp, lp);
+        if (GetFocus() == hwnd) Form::focusMovedTo(hwnd);
+        return result;
     } else if (msg == WM_DESTROY && api.uia) {
         // UI Automation may free what it keeps for the window
         // (UiaReturnRawElementProvider's remarks).

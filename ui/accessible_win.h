@@ -26,7 +26,8 @@ namespace ui {
 
 class Control;
 
-// Gives the control's window the description its form has for it. Call once,
+// Gives the control's window the description its form has for it, and tells
+// the form whenever the window gets the focus (Form::focusMovedTo). Call once,
 // after the window is made and the form finds the control by its window
 // (Form::controlOf), before it is shown.
 void describe(Control& control);

@@ -199,16 +199,10 @@ bool Application::handleMessage(MSG& msg) {
     if (msg.message == WM_MOUSEMOVE) {
         if (Control* c = Form::controlOf(msg.hwnd)) c->form().mouseMoved(*c);
     }
-    // A key or a mouse button pressed that moves the focus to a control
-    // (Tab, an arrow key, a click) tells the control's form. Focus the
-    // program moves itself, as when a window is activated again, does not.
-    const bool moves = Form::movesFocus(msg);
-    const HWND focus = moves ? GetFocus() : nullptr;
     if (!dialogMessage(msg)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    if (moves && GetFocus() != focus) Form::focusMovedTo(GetFocus());
     return true;
 }
 

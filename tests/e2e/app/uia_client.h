@@ -27,6 +27,7 @@ public:
         fromHandle_ = reinterpret_cast<FromHandle>(entry("UiaNodeFromHandle"));
         get_ = reinterpret_cast<Get>(entry("UiaGetPropertyValue"));
         release_ = reinterpret_cast<Release>(entry("UiaNodeRelease"));
+
     }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
