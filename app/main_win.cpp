@@ -10,8 +10,10 @@
 #include "app/main_window_win.h"
 #include "app/res/resource.h"
 #include "ui/application_win.h"
+#include "ui/system_dll_win.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int /*show*/) {
+    ui::restrictDllSearch();
     try {
         ui::Application application;
         application.initialize(instance, IDI_QUORVANE);

@@ -2,70 +2,134 @@
 #include "ui/accessible_win.h"
 
 #include <oleacc.h>
+// Not <uiautomation.h>: mingw-w64's uiautomationcoreapi.h, which it
+// includes, does not compile as C++ (a parameter named "new").
+#include <uiautomationclient.h>
+#include <uiautomationcore.h>
 
 #include <cstddef>
 #include <string_view>
 
 #include "ui/form_win.h"
+#include "ui/system_dll_win.h"
 
 namespace ui {
 namespace {
 
-// Active Accessibility's and COM's entry points, loaded the first time a
-// screen reader asks (oleacc.dll brings ole32 and oleaut32 along).
-struct Oleacc {
+// uiautomationcoreapi.h's declarations.
+using UiaReturnRawElementProviderFn = LRESULT(WINAPI*)(HWND, WPARAM, LPARAM, IRawElementProviderSimple*);
+using UiaHostProviderFromHwndFn = HRESULT(WINAPI*)(HWND, IRawElementProviderSimple**);
+constexpr long kUiaRootObjectId = -25;
+
+// The entry points of COM, Active Accessibility and UI Automation, loaded the
+// first time a screen reader asks, each from the system folder.
+struct Api {
     decltype(&CreateStdAccessibleObject) createStandard = nullptr;
     decltype(&LresultFromObject) lresultFromObject = nullptr;
     decltype(&SysAllocStringLen) allocString = nullptr;
-    bool ready = false;
+    UiaReturnRawElementProviderFn uiaReturn = nullptr;
+    UiaHostProviderFromHwndFn uiaHost = nullptr;
+    decltype(&CoUninitialize) coUninitialize = nullptr;
+    bool comTried = false, com = false, accTried = false, acc = false, uiaTried = false, uia = false;
 };
 
-// Loaded once, by the program's only window thread (no lock needed).
-Oleacc api;
-bool loaded = false;
+// Loaded by the program's only window thread (no lock needed).
+Api api;
 
 // GetProcAddress gives every entry point one type; the caller casts it back.
-void (*entry(HMODULE dll, const char* name))() {
-    return dll ? reinterpret_cast<void (*)()>(GetProcAddress(dll, name)) : nullptr;
+template <class F>
+F entry(HMODULE dll, const char* name) {
+    return dll ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name))) : nullptr;
 }
 
-// A DLL of the system's own folder, by its full path: the exe usually runs
-// from the folder it was downloaded into, and a DLL of the same name put
-// there must not be loaded in its place.
-HMODULE systemDll(std::wstring_view name) {
-    wchar_t path[MAX_PATH];
-    const std::size_t n = GetSystemDirectoryW(path, MAX_PATH);
-    if (n == 0 || n + 1 + name.size() >= MAX_PATH) return nullptr;
-    path[n] = L'\\';
-    name.copy(path + n + 1, name.size());
-    path[n + 1 + name.size()] = L'\0';
-    return LoadLibraryW(path);
+// COM, for this thread, as a single-threaded apartment: both object models
+// hand their objects over through it, and UI Automation calls our provider
+// on this thread (ProviderOptions_UseComThreading). Every successful
+// CoInitializeEx, S_FALSE included, is balanced by endAccessibility(); one
+// that fails (RPC_E_CHANGED_MODE: COM is already set up otherwise) is not.
+bool com() {
+    if (api.comTried) return api.com;
+    api.comTried = true;
+    const HMODULE ole = systemDll(L"ole32.dll");
+    const auto init = entry<decltype(&CoInitializeEx)>(ole, "CoInitializeEx");
+    api.coUninitialize = entry<decltype(&CoUninitialize)>(ole, "CoUninitialize");
+    const HRESULT hr = init && api.coUninitialize ? init(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
+    if (FAILED(hr)) api.coUninitialize = nullptr;
+    api.allocString = entry<decltype(&SysAllocStringLen)>(systemDll(L"oleaut32.dll"), "SysAllocStringLen");
+    api.com = SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE;
+    return api.com;
 }
 
-const Oleacc& oleacc() {
-    if (loaded) return api;
-    loaded = true;
+bool oleacc() {
+    if (api.accTried) return api.acc;
+    api.accTried = true;
     const HMODULE acc = systemDll(L"oleacc.dll");
-    const HMODULE aut = systemDll(L"oleaut32.dll");
-    const auto coInitializeEx =
-        reinterpret_cast<decltype(&CoInitializeEx)>(entry(systemDll(L"ole32.dll"), "CoInitializeEx"));
-    api.createStandard =
-        reinterpret_cast<decltype(&CreateStdAccessibleObject)>(entry(acc, "CreateStdAccessibleObject"));
-    api.lresultFromObject = reinterpret_cast<decltype(&LresultFromObject)>(entry(acc, "LresultFromObject"));
-    api.allocString = reinterpret_cast<decltype(&SysAllocStringLen)>(entry(aut, "SysAllocStringLen"));
-    // The object is handed over through COM, which this thread has not
-    // needed until now. Left initialized until the process ends.
-    const HRESULT com = coInitializeEx ? coInitializeEx(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
-    api.ready = api.createStandard && api.lresultFromObject && api.allocString && (SUCCEEDED(com) || com == RPC_E_CHANGED_MODE);
-    return api;
+    api.createStandard = entry<decltype(&CreateStdAccessibleObject)>(acc, "CreateStdAccessibleObject");
+    api.lresultFromObject = entry<decltype(&LresultFromObject)>(acc, "LresultFromObject");
+    api.acc = com() && api.allocString && api.createStandard && api.lresultFromObject;
+    return api.acc;
 }
 
-// The standard object of a control, with the description replaced: every
-// other call goes to the standard object. Other interfaces the standard
-// object has (IEnumVARIANT for a list's parts, IOleWindow) are its own.
-// Deleted only by its last Release, hence the private destructor; COM
-// interfaces have no virtual destructor.
-class Described final : public IAccessible {  // NOLINT(cppcoreguidelines-virtual-class-destructor)
+bool uiAutomation() {
+    if (api.uiaTried) return api.uia;
+    api.uiaTried = true;
+    const HMODULE uia = systemDll(L"uiautomationcore.dll");
+    api.uiaReturn = entry<UiaReturnRawElementProviderFn>(uia, "UiaReturnRawElementProvider");
+    api.uiaHost = entry<UiaHostProviderFromHwndFn>(uia, "UiaHostProviderFromHwnd");
+    api.uia = com() && api.allocString && api.uiaReturn && api.uiaHost;
+    return api.uia;
+}
+
+BSTR copy(std::u16string_view text) {
+    return api.allocString(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
+}
+
+// The child a caller names, as the standard object reads it: a VT_I4 or
+// VT_I2 number, a variant passed by reference, and an argument left out
+// (VT_EMPTY, or VT_ERROR for a missing optional one) for the object itself.
+bool isSelf(const VARIANT& child) {
+    const VARIANT& v = child.vt == (VT_VARIANT | VT_BYREF) && child.pvarVal ? *child.pvarVal : child;
+    switch (v.vt) {
+        case VT_EMPTY: return true;
+        case VT_ERROR: return v.scode == DISP_E_PARAMNOTFOUND;
+        case VT_I4: return v.lVal == CHILDID_SELF;
+        case VT_I2: return v.iVal == CHILDID_SELF;
+        default: return false;
+    }
+}
+
+// Made with the process heap, with no exception: a null result is a failure
+// the caller handles. Deleted only by the last Release, hence the protected
+// destructor; COM interfaces have no virtual destructor.
+class HeapObject {
+public:
+    static void* operator new(std::size_t size) noexcept { return HeapAlloc(GetProcessHeap(), 0, size); }
+    static void operator delete(void* p) noexcept { HeapFree(GetProcessHeap(), 0, p); }
+
+protected:
+    ULONG addRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    LONG release() { return InterlockedDecrement(&refs_); }
+
+private:
+    LONG refs_ = 1;
+};
+
+// The standard object of a control (Active Accessibility), with the
+// description replaced; every other call goes to the standard object.
+//
+// COM's rules for QueryInterface (identity, symmetry): every interface
+// handed out is ours, and IUnknown is this object. So the interfaces of the
+// standard object that clients use besides IAccessible are ours too, passed
+// on to the standard object's: IEnumVARIANT (a list's parts) and
+// IOleWindow (WindowFromAccessibleObject). The standard object has no
+// outer object to aggregate with (CreateStdAccessibleObject takes none), so
+// it cannot be aggregated instead. The rest are refused, IServiceProvider
+// among them: through it UI Automation asks whether an object is oleacc's
+// own standard object (IIS_IsOleaccProxy), which ours is not.
+class Described final : public IAccessible,  // NOLINT(cppcoreguidelines-virtual-class-destructor)
+                        public IEnumVARIANT,
+                        public IOleWindow,
+                        public HeapObject {
 public:
     Described(IAccessible* standard, std::u16string_view description)
         : standard_(standard), description_(description) {}
@@ -74,25 +138,56 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (!out) return E_POINTER;
+        *out = nullptr;
         if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
             *out = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
+        } else if (iid == __uuidof(IEnumVARIANT) && standardHas(iid, reinterpret_cast<void**>(&enum_))) {
+            *out = static_cast<IEnumVARIANT*>(this);
+        } else if (iid == __uuidof(IOleWindow) && standardHas(iid, reinterpret_cast<void**>(&window_))) {
+            *out = static_cast<IOleWindow*>(this);
+        } else {
+            return E_NOINTERFACE;
         }
-        return standard_->QueryInterface(iid, out);
+        AddRef();
+        return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
     ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&refs_);
+        const LONG left = release();
         if (left == 0) delete this;
         return static_cast<ULONG>(left);
     }
 
+    // Ours for the control itself; a part of it (a drop-down list's button
+    // or list, CHILDID 1 and up) keeps the standard object's answer.
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override {
-        if (!out || child.vt != VT_I4 || child.lVal != CHILDID_SELF) return standard_->get_accDescription(child, out);
-        *out = oleacc().allocString(reinterpret_cast<const OLECHAR*>(description_.data()),
-                                    static_cast<UINT>(description_.size()));
+        if (!out || !isSelf(child)) return standard_->get_accDescription(child, out);
+        *out = copy(description_);
         return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
+    // A late-bound client (IDispatch) reads the description through Invoke:
+    // that one is ours too; every other member is the standard object's
+    // answer anyway, through its own Invoke.
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* error, UINT* argError) override {
+        if (id == DISPID_ACC_DESCRIPTION && (flags & DISPATCH_PROPERTYGET) && params && params->cNamedArgs == 0 &&
+            params->cArgs <= 1) {
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            if (params->cArgs == 0 || isSelf(params->rgvarg[0])) {
+                if (!result) return S_OK;
+                BSTR text = nullptr;
+                const HRESULT hr = get_accDescription(self, &text);
+                if (SUCCEEDED(hr)) {
+                    result->vt = VT_BSTR;
+                    result->bstrVal = text;
+                }
+                return hr;
+            }
+        }
+        return standard_->Invoke(id, iid, lcid, flags, params, result, error, argError);
     }
 
     // Everything else as the standard object answers it.
@@ -102,10 +197,6 @@ public:
     }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT n, LCID lcid, DISPID* ids) override {
         return standard_->GetIDsOfNames(iid, names, n, lcid, ids);
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                     EXCEPINFO* error, UINT* argError) override {
-        return standard_->Invoke(id, iid, lcid, flags, params, result, error, argError);
     }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override { return standard_->get_accParent(out); }
     HRESULT STDMETHODCALLTYPE get_accChildCount(long* out) override { return standard_->get_accChildCount(out); }
@@ -138,29 +229,112 @@ public:
     HRESULT STDMETHODCALLTYPE put_accName(VARIANT c, BSTR name) override { return standard_->put_accName(c, name); }
     HRESULT STDMETHODCALLTYPE put_accValue(VARIANT c, BSTR value) override { return standard_->put_accValue(c, value); }
 
-    // From the process heap, with no exception: a null result is a failure
-    // the caller handles (the standard object is answered instead).
-    static void* operator new(std::size_t size) noexcept { return HeapAlloc(GetProcessHeap(), 0, size); }
-    static void operator delete(void* p) noexcept { HeapFree(GetProcessHeap(), 0, p); }
+
+    // IEnumVARIANT and IOleWindow: the standard object's, through ours.
+    HRESULT STDMETHODCALLTYPE Next(ULONG n, VARIANT* items, ULONG* fetched) override {
+        return enum_->Next(n, items, fetched);
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG n) override { return enum_->Skip(n); }
+    HRESULT STDMETHODCALLTYPE Reset() override { return enum_->Reset(); }
+    // A copy is an enumerator of its own, not this object.
+    HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** out) override { return enum_->Clone(out); }
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override { return window_->GetWindow(out); }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL on) override { return window_->ContextSensitiveHelp(on); }
 
 private:
-    ~Described() { standard_->Release(); }
+    ~Described() {
+        if (enum_) enum_->Release();
+        if (window_) window_->Release();
+        standard_->Release();
+    }
 
-    LONG refs_ = 1;
+    // Whether the standard object has the interface; kept once asked.
+    bool standardHas(REFIID iid, void** kept) {
+        return *kept || SUCCEEDED(standard_->QueryInterface(iid, kept));
+    }
+
     IAccessible* standard_;               // our reference
+    IEnumVARIANT* enum_ = nullptr;        // the standard object's, once asked for
+    IOleWindow* window_ = nullptr;        // the standard object's, once asked for
     std::u16string_view description_;  // the form's table: lives as long as the program
+};
+
+// What UI Automation clients (Narrator among them) read of a control. UI
+// Automation has no Description property ("The Description property ... is
+// not supported by Microsoft UI Automation", Microsoft's "UI Automation and
+// Active Accessibility"); its clients read the help text and, from Windows
+// 10 version 1703, the full description. A Win32 window hands UI Automation
+// a provider of its own by answering WM_GETOBJECT for UiaRootObjectId with
+// UiaReturnRawElementProvider ("How to Expose a Server-Side UI Automation
+// Provider"). Ours answers those two properties and VT_EMPTY for the rest,
+// "so that UI Automation attempts to obtain the property from another
+// source, such as the host window provider" ("How to Return Properties from
+// a UI Automation Provider"); get_HostRawElementProvider gives the
+// window's host provider (UiaHostProviderFromHwnd), which has the window's
+// own properties.
+class HelpText final : public IRawElementProviderSimple,  // NOLINT(cppcoreguidelines-virtual-class-destructor)
+                       public HeapObject {
+public:
+    HelpText(HWND hwnd, std::u16string_view text) : hwnd_(hwnd), text_(text) {}
+    HelpText(const HelpText&) = delete;
+    HelpText& operator=(const HelpText&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        if (iid != __uuidof(IUnknown) && iid != __uuidof(IRawElementProviderSimple)) return E_NOINTERFACE;
+        *out = static_cast<IRawElementProviderSimple*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = release();
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+
+    // A provider of the window's own process, called on this thread by
+    // COM's rules (the thread's apartment), as the object of
+    // Active Accessibility is.
+    HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* out) override {
+        if (!out) return E_POINTER;
+        *out = static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider | ProviderOptions_UseComThreading);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPatternProvider(PATTERNID /*pattern*/, IUnknown** out) override {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID id, VARIANT* out) override {
+        if (!out) return E_POINTER;
+        out->vt = VT_EMPTY;
+        if (id != UIA_HelpTextPropertyId && id != UIA_FullDescriptionPropertyId) return S_OK;
+        out->bstrVal = copy(text_);
+        if (!out->bstrVal) return E_OUTOFMEMORY;
+        out->vt = VT_BSTR;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** out) override {
+        if (!out) return E_POINTER;
+        return api.uiaHost(hwnd_, out);
+    }
+
+private:
+    ~HelpText() = default;
+
+    HWND hwnd_;
+    std::u16string_view text_;  // the form's table: lives as long as the program
 };
 
 // The answer to WM_GETOBJECT(OBJID_CLIENT) for a described window, or 0 to
 // let the window answer as it would (a screen reader then makes the standard
 // object itself, without the description).
-LRESULT answer(const Control& c, HWND hwnd, WPARAM wp) {
-    const std::u16string_view description = c.form().accessibleDescription(c);
-    if (description.empty()) return 0;
-    const Oleacc& ole = oleacc();
-    if (!ole.ready) return 0;
+LRESULT answerAccessible(std::u16string_view description, HWND hwnd, WPARAM wp) {
+    if (!oleacc()) return 0;
     IAccessible* standard = nullptr;
-    if (FAILED(ole.createStandard(hwnd, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))) ||
+    if (FAILED(api.createStandard(hwnd, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard))) ||
         !standard)
         return 0;
     // Owns the standard object's reference from here on.
@@ -172,9 +346,22 @@ LRESULT answer(const Control& c, HWND hwnd, WPARAM wp) {
     // LresultFromObject takes references of its own for the caller; ours
     // goes, so the object lives exactly as long as the screen reader holds
     // it.
-    const LRESULT result = ole.lresultFromObject(__uuidof(IAccessible), wp, described);
+    const LRESULT result = api.lresultFromObject(__uuidof(IAccessible), wp, static_cast<IAccessible*>(described));
     described->Release();
     return result > 0 ? result : 0;
+}
+
+// The answer to WM_GETOBJECT(UiaRootObjectId), or 0 to let the window answer
+// as it would (UI Automation then uses its own providers, without the hint).
+LRESULT answerAutomation(std::u16string_view text, HWND hwnd, WPARAM wp, LPARAM lp) {
+    if (!uiAutomation()) return 0;
+    auto* provider = new HelpText(hwnd, text);
+    if (!provider) return 0;
+    // UI Automation keeps references of its own for as long as it needs the
+    // provider.
+    const LRESULT result = api.uiaReturn(hwnd, wp, lp, provider);
+    provider->Release();
+    return result;
 }
 
 LRESULT CALLBACK describedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -188,8 +375,26 @@ LRESULT CALLBACK describedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     // form, is destroyed after its children); else its class's procedure.
     const WNDPROC next = c ? c->nextProc(part) : reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
     if (!c) return CallWindowProcW(next, hwnd, msg, wp, lp);
-    if (msg == WM_GETOBJECT && static_cast<DWORD>(lp) == static_cast<DWORD>(OBJID_CLIENT)) {
-        if (const LRESULT result = answer(*c, hwnd, wp)) return result;
+    if (msg == WM_GETOBJECT) {
+        const std::u16string_view description = c->form().accessibleDescription(*c);
+        LRESULT result = 0;
+        if (!description.empty() && static_cast<DWORD>(lp) == static_cast<DWORD>(OBJID_CLIENT))
+            result = answerAccessible(description, hwnd, wp);
+        else if (!description.empty() && static_cast<long>(lp) == kUiaRootObjectId)
+            result = answerAutomation(description, hwnd, wp, lp);
+        if (result) return result;
+    } else if (msg == WM_SETFOCUS) {
+        // The form learns of every focus its described controls get, which
+        // are the controls whose focus shows a hint. A drop-down list
+        // passes its focus on to its edit part at once: only the window
+        // that keeps it counts.
+        const LRESULT result = CallWindowProcW(next, hwnd, msg, wp, lp);
+        if (GetFocus() == hwnd) Form::focusMovedTo(hwnd);
+        return result;
+    } else if (msg == WM_DESTROY && api.uia) {
+        // UI Automation may free what it keeps for the window
+        // (UiaReturnRawElementProvider's remarks).
+        api.uiaReturn(hwnd, 0, 0, nullptr);
     }
     return CallWindowProcW(next, hwnd, msg, wp, lp);
 }
@@ -203,6 +408,12 @@ void subclass(Control& c, int part, HWND hwnd) {
 }
 
 }  // namespace
+
+void endAccessibility() {
+    if (!api.coUninitialize) return;
+    api.coUninitialize();
+    api.coUninitialize = nullptr;
+}
 
 void describe(Control& c) {
     subclass(c, 0, c.hwnd());

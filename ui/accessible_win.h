@@ -8,6 +8,11 @@
 // is loaded at start-up; Active Accessibility and COM are loaded the first
 // time a screen reader asks.
 //
+// UI Automation (Narrator) reads no description: the same control answers
+// its WM_GETOBJECT(UiaRootObjectId) with a provider of ours that gives the
+// text as the help text and the full description, everything else coming
+// from Windows' own providers (see HelpText in accessible_win.cpp).
+//
 // Why not dynamic annotation (IAccPropServices::SetHwndPropStr with
 // PROPID_ACC_DESCRIPTION), which Microsoft recommends for a property of a
 // standard control: it loads COM and Active Accessibility at every start,
@@ -21,9 +26,14 @@ namespace ui {
 
 class Control;
 
-// Gives the control's window the description its form has for it. Call once,
+// Gives the control's window the description its form has for it, and tells
+// the form whenever the window gets the focus (Form::focusMovedTo). Call once,
 // after the window is made and the form finds the control by its window
 // (Form::controlOf), before it is shown.
 void describe(Control& control);
+
+// Ends COM on this thread, if describe()'s windows began it. Call once,
+// after the described windows are destroyed.
+void endAccessibility();
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // The application object; see application_win.h.
 #include "ui/application_win.h"
 
+#include "ui/accessible_win.h"
 #include "ui/scaling.h"
 #include "ui/form_win.h"
 
@@ -89,6 +90,8 @@ Application::~Application() {
     // Forms first (their windows are owned by ours), then our window.
     forms_.clear();
     if (handle_) DestroyWindow(handle_);
+    // No window is left for a screen reader to ask about.
+    endAccessibility();
     if (picture_ && picture_ != icon(48)) DestroyIcon(picture_);
 }
 
@@ -196,16 +199,10 @@ bool Application::handleMessage(MSG& msg) {
     if (msg.message == WM_MOUSEMOVE) {
         if (Control* c = Form::controlOf(msg.hwnd)) c->form().mouseMoved(*c);
     }
-    // A key or a mouse button pressed that moves the focus to a control
-    // (Tab, an arrow key, a click) tells the control's form. Focus the
-    // program moves itself, as when a window is activated again, does not.
-    const bool moves = Form::movesFocus(msg);
-    const HWND focus = moves ? GetFocus() : nullptr;
     if (!dialogMessage(msg)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    if (moves && GetFocus() != focus) Form::focusMovedTo(GetFocus());
     return true;
 }
 

@@ -592,7 +592,10 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
                 HWND target = lastFocus_;
                 if (!target || !IsWindow(target) || !IsWindowVisible(target) || !IsWindowEnabled(target))
                     target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+                // The program's own move, not the user's: no hint follows it.
+                restoringFocus_ = true;
                 if (target) SetFocus(target);
+                restoringFocus_ = false;
             }
             return 0;
         case WM_SIZE:
@@ -658,21 +661,6 @@ void Form::mouseMoved(Control& c) {
     guarded([&] { onMouseMove(&c); });
 }
 
-bool Form::movesFocus(const MSG& msg) {
-    switch (msg.message) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            return msg.wParam != VK_RETURN;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-            return true;
-        default:
-            return false;
-    }
-}
-
 void Form::focusMovedTo(HWND focus) {
     Control* c = controlOf(focus);
     if (!c) {
@@ -680,7 +668,7 @@ void Form::focusMovedTo(HWND focus) {
         c = controlOf(GetParent(focus));
         if (c && c->desc().kind != Kind::ComboBox) c = nullptr;
     }
-    if (c) c->form().guarded([&] { c->form().onFocus(*c); });
+    if (c && !c->form().restoringFocus_) c->form().guarded([&] { c->form().onFocus(*c); });
 }
 
 LRESULT CALLBACK Form::customProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -98,6 +98,13 @@ public:
     // The control that gets the focus when the form is activated again.
     HWND lastFocus() const { return lastFocus_; }
 
+    // The window got the focus (its WM_SETFOCUS): tells its form, if it is
+    // one of our controls or a drop-down list's edit part, unless the form
+    // is putting the focus back itself. Whatever moved it (a key, a mouse
+    // button, a control's own handling of a message, a screen reader), the
+    // window learns of it here and only here.
+    static void focusMovedTo(HWND focus);
+
     // What a screen reader reads after the control's name (its accessible
     // description); empty: none of our own. Asked once as the controls are
     // made, and again whenever a screen reader asks.
@@ -108,9 +115,10 @@ protected:
     virtual void onClose(CloseAction& /*action*/) {}
     virtual void onClick(Control& /*control*/) {}
     virtual void onMouseMove(Control* /*control, nullptr for the form*/) {}
-    // The user moved the focus to the control, with a key or a click (for a
-    // drop-down list, into its edit part); not called when the program
-    // moves it (a window activated again, a box closed).
+    // The user moved the focus to the control: with a key, a click, a
+    // right-button release (an edit's context menu) or through a screen
+    // reader (for a drop-down list, into its edit part); not called when
+    // the program moves it (a window activated again, a box closed).
     virtual void onFocus(Control& /*control*/) {}
     virtual void onSelect(Control& /*list*/) {}
     // The default button: Enter presses it (0 for none).
@@ -129,13 +137,6 @@ private:
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
     // The mouse moved over the control (the application's loop tells us).
     void mouseMoved(Control& c);
-    // Whether the message is one with which the user may move the focus
-    // between controls: a key pressed (not Enter, which may run a command
-    // and so open a box that moves the focus itself) or a mouse button.
-    static bool movesFocus(const MSG& msg);
-    // The focus moved to this window by the user: tells its form, if it is
-    // one of our controls or a drop-down list's edit part.
-    static void focusMovedTo(HWND focus);
     // A key message on its way to one of our windows: true when it was
     // Enter in a field with an Enter target, which then has had it.
     bool takeEnter(const MSG& msg);
@@ -162,6 +163,7 @@ private:
     int scrollX_ = 0, scrollY_ = 0;
     int sizing_ = 0;
     HWND lastFocus_ = nullptr;
+    bool restoringFocus_ = false;  // while WM_ACTIVATE puts the focus back
     std::vector<std::unique_ptr<Control>> controls_;
     // The controls' own fonts, one per description font.
     std::vector<std::pair<const FontDesc*, HFONT>> fonts_;

@@ -1,6 +1,9 @@
 // The memo option lists (MemoServ Set: NOTIFY or LIMIT and its values) and
-// the hint bar that follows the mouse, driven with real keys and real mouse
-// moves.
+// the hint bar that follows the mouse and the focus, driven with real keys,
+// real mouse moves and clicks, and a screen reader's calls.
+#include <windows.h>
+#include <oleacc.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -319,6 +322,117 @@ TEST(HintBar, TheStripBetweenRegisterAndItsFieldBlanksIt) {
         ASSERT_EQ(WindowFromPoint(strip), app.form());
         EXPECT_TRUE(qvwin::waitHint(app, qvwin::expected(fixture::kBackgroundHint))) << narrow(qvwin::hintBarText(app));
     }
+}
+
+// A round trip to the program's thread: a message sent to the main window
+// is answered once the program has finished what it was doing (putting the
+// focus back and whatever that brought), and the test waits for it.
+void roundTrip(const QuorvaneApp& app) {
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(app.form(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer), 0);
+}
+
+// A right-button click, pressed and released there.
+void rightClickAt(POINT p) {
+    mouseMoveTo(p.x, p.y);
+    INPUT ev[2] = {};
+    ev[0].type = ev[1].type = INPUT_MOUSE;
+    ev[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    ev[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    ASSERT_EQ(SendInput(2, ev, sizeof(INPUT)), 2u);
+}
+
+// The bar follows only the focus the user moves. When the program puts the
+// focus back itself, as the main window is activated again (the start-up
+// About box closed, another program's window left for it), the bar keeps
+// what it shows: it is marked first, and the mark must stay.
+TEST(HintBar, KeepsItsTextWhenTheProgramPutsTheFocusBack) {
+    QuorvaneApp app;
+    const HWND bar = app.control("hint_bar");
+    const std::string_view first = fixture::kKeyboardOrder[0];
+    ASSERT_FALSE(rowHint(first).empty());
+    {
+        SCOPED_TRACE("the About box closed");
+        const HWND box = app.aboutBox();
+        ASSERT_NE(box, nullptr);
+        SetWindowTextW(bar, L"-");
+        clickCenter(GetDlgItem(box, ui::kFirstControlId));  // its OK
+        ASSERT_TRUE(waitFor([&] { return app.aboutBoxCount() == 0; }));
+        ASSERT_TRUE(qvwin::waitFocus(app, first)) << "the focus is on " << qvwin::focusedName(app);
+        roundTrip(app);
+        EXPECT_EQ(qvwin::hintBarText(app), L"-");
+    }
+    {
+        SCOPED_TRACE("the window activated again");
+        // The focus on a field, with its row's hint; then the mark.
+        const std::string_view field = fixture::kKeyboardOrder[2];
+        ASSERT_TRUE(qvwin::focusByClick(app, field));
+        ASSERT_TRUE(qvwin::waitHint(app, rowHint(field)));
+        StandInClient other({.position = POINT{560, 20}, .className = L"QvOtherProgram"});
+        ASSERT_TRUE(activate(other.hwnd()));
+        SetWindowTextW(bar, L"-");
+        // Back with a click on the main window's caption, where no control
+        // and no hint is.
+        const RECT frame = windowRect(app.form());
+        clickAt(frame.left + (frame.right - frame.left) / 2, frame.top + GetSystemMetrics(SM_CYFRAME) + 4);
+        ASSERT_TRUE(waitFor([&] { return foregroundWindow() == app.form(); }));
+        ASSERT_TRUE(qvwin::waitFocus(app, field)) << "the focus is on " << qvwin::focusedName(app);
+        roundTrip(app);
+        EXPECT_EQ(qvwin::hintBarText(app), L"-");
+    }
+}
+
+// A focus moved by other means than a left click or a key shows its row's
+// hint too: the right button released in a field opens the field's context
+// menu, and the field takes the focus as it does so.
+TEST(HintBar, FollowsTheFocusAContextMenuBrings) {
+    QuorvaneApp app;
+    app.dismissAbout();
+    ASSERT_TRUE(qvwin::focusByClick(app, "register.password"));
+    const std::string_view field = "ghost.nick";
+    const HWND h = app.control(field);
+    scrollIntoView(h);
+    const POINT p = centerOf(h);
+    mouseMoveTo(p.x, p.y);
+    SetWindowTextW(app.control("hint_bar"), L"-");
+    rightClickAt(p);
+    ASSERT_TRUE(qvwin::waitFocus(app, field)) << "the focus is on " << qvwin::focusedName(app);
+    EXPECT_TRUE(qvwin::waitHint(app, rowHint(field))) << narrow(qvwin::hintBarText(app));
+    // The menu closes; the focus stays.
+    pressKey(VK_ESCAPE);
+    EXPECT_TRUE(waitFor([&] {
+        const HWND menu = FindWindowW(L"#32768", nullptr);
+        return !menu || !IsWindowVisible(menu);
+    }));
+    EXPECT_EQ(qvwin::focusedName(app), field);
+}
+
+// A screen reader that moves the focus (Active Accessibility's accSelect
+// with SELFLAG_TAKEFOCUS, which the standard object carries out with
+// SetFocus on the program's thread) brings the row's hint as well.
+TEST(HintBar, FollowsTheFocusAScreenReaderMoves) {
+    QuorvaneApp app;
+    app.dismissAbout();
+    ASSERT_TRUE(qvwin::focusByClick(app, "register.password"));
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    const std::string_view field = "info.nick";
+    IAccessible* acc = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(app.control(field), DWORD(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(&acc)),
+              S_OK);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    SetWindowTextW(app.control("hint_bar"), L"-");
+    const HRESULT hr = acc->accSelect(SELFLAG_TAKEFOCUS, self);
+    acc->Release();
+    CoUninitialize();
+    if (hr == E_NOTIMPL && underWine())
+        GTEST_SKIP() << "Wine's standard accessible object does not move the focus (accSelect answers E_NOTIMPL), "
+                        "and Wine 8's UI Automation has no UiaSetFocus";
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_TRUE(qvwin::waitFocus(app, field)) << "the focus is on " << qvwin::focusedName(app);
+    EXPECT_TRUE(qvwin::waitHint(app, rowHint(field))) << narrow(qvwin::hintBarText(app));
 }
 
 }  // namespace

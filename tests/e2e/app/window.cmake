@@ -6,7 +6,8 @@ qv_add_e2e_test(window_e2e ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
 target_link_libraries(window_e2e PRIVATE qv_e2e_app oleacc ole32 oleaut32)
 
 qv_add_e2e_test(lists_hints_e2e ${CMAKE_CURRENT_LIST_DIR}/lists_hints_test.cpp)
-target_link_libraries(lists_hints_e2e PRIVATE qv_e2e_app)
+# oleacc: a screen reader moves the focus.
+target_link_libraries(lists_hints_e2e PRIVATE qv_e2e_app oleacc ole32 oleaut32)
 
 qv_add_e2e_test(about_e2e ${CMAKE_CURRENT_LIST_DIR}/about_test.cpp)
 target_link_libraries(about_e2e PRIVATE qv_e2e_app)

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "uia_client.h"
 #include "window_support.h"
 
 using namespace e2e;
@@ -212,6 +214,69 @@ TEST(AccessibleNames, EveryFieldIsNamedAfterItsRowAndRole) {
     CoUninitialize();
 }
 
+// The windows that carry a row's hint: each command's button and each of its
+// fields, a memo list's edit part (where its focus is) included.
+struct Described {
+    std::string name;
+    HWND window;
+    std::wstring hint;
+    ui::Kind kind;
+};
+std::vector<Described> describedWindows(const QuorvaneApp& app) {
+    std::vector<Described> windows;
+    for (const fixture::CommandRow& row : fixture::kCommandRows) {
+        const std::wstring want = qvwin::expected(row.hint);
+        windows.push_back({std::string(row.button), app.control(row.button), want, ui::Kind::Button});
+        for (const std::string_view field : row.fields) {
+            if (field.empty()) continue;
+            const HWND h = app.control(field);
+            const ui::Kind kind = qvwin::desc(field).kind;
+            windows.push_back({std::string(field), h, want, kind});
+            if (kind == ui::Kind::ComboBox)
+                windows.push_back({std::string(field) + " (edit part)", FindWindowExW(h, nullptr, L"Edit", nullptr), want,
+                                   ui::Kind::Edit});
+        }
+    }
+    return windows;
+}
+
+VARIANT childId(long id) {
+    VARIANT v{};
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+}
+
+// A text property of an accessible object (or "(none)", or the failure).
+std::wstring accText(IAccessible* acc, HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*), long child = CHILDID_SELF) {
+    BSTR value = nullptr;
+    const HRESULT hr = (acc->*get)(childId(child), &value);
+    std::wstring result = hr == S_OK ? (value ? std::wstring(value) : L"(none)") : L"(failed " + std::to_wstring(hr) + L")";
+    SysFreeString(value);
+    return result;
+}
+
+// The object a screen reader gets for the window, and the standard object
+// Windows makes for it (which has no description).
+struct Objects {
+    IAccessible* ours = nullptr;
+    IAccessible* standard = nullptr;
+    explicit Objects(HWND window) {
+        EXPECT_EQ(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&ours)),
+                  S_OK);
+        EXPECT_EQ(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&standard)),
+                  S_OK);
+    }
+    Objects(const Objects&) = delete;
+    Objects& operator=(const Objects&) = delete;
+    ~Objects() {
+        if (ours) ours->Release();
+        if (standard) standard->Release();
+    }
+    bool ok() const { return ours && standard; }
+};
+
 // What a screen reader reads after a control's name: each command's button
 // and each of its fields (a memo list and its edit part, where the focus
 // is, included) carry the row's hint as their description, asked for as a
@@ -223,49 +288,128 @@ TEST(AccessibleDescriptions, EachButtonAndFieldReadsItsRowsHint) {
     QuorvaneApp app;
     const HRESULT com = CoInitialize(nullptr);
     ASSERT_TRUE(SUCCEEDED(com));
-    VARIANT self{};
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    const auto text = [&](IAccessible* acc, HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
-        BSTR value = nullptr;
-        const HRESULT hr = (acc->*get)(self, &value);
-        const std::wstring result = hr == S_OK && value ? std::wstring(value) : L"(none)";
-        SysFreeString(value);
-        return result;
-    };
     const auto role = [&](IAccessible* acc) {
         VARIANT r{};
-        return acc->get_accRole(self, &r) == S_OK && r.vt == VT_I4 ? r.lVal : -1L;
+        return acc->get_accRole(childId(CHILDID_SELF), &r) == S_OK && r.vt == VT_I4 ? r.lVal : -1L;
     };
-    for (const fixture::CommandRow& row : fixture::kCommandRows) {
-        const std::wstring want = qvwin::expected(row.hint);
-        std::vector<std::pair<std::string, HWND>> windows = {{std::string(row.button), app.control(row.button)}};
-        for (const std::string_view field : row.fields) {
-            if (field.empty()) continue;
-            const HWND h = app.control(field);
-            windows.emplace_back(std::string(field), h);
-            if (qvwin::desc(field).kind == ui::Kind::ComboBox)
-                windows.emplace_back(std::string(field) + " (edit part)", FindWindowExW(h, nullptr, L"Edit", nullptr));
+    for (const Described& d : describedWindows(app)) {
+        SCOPED_TRACE(d.name);
+        ASSERT_NE(d.window, nullptr);
+        const Objects acc(d.window);
+        ASSERT_TRUE(acc.ok());
+        EXPECT_EQ(accText(acc.ours, &IAccessible::get_accDescription), d.hint);
+        EXPECT_NE(accText(acc.standard, &IAccessible::get_accDescription), d.hint);
+        EXPECT_EQ(accText(acc.ours, &IAccessible::get_accName), accText(acc.standard, &IAccessible::get_accName));
+        EXPECT_EQ(role(acc.ours), role(acc.standard));
+        EXPECT_NE(role(acc.ours), -1L);
+    }
+    CoUninitialize();
+}
+
+// The hint belongs to the control itself (CHILDID_SELF). Its parts, a
+// drop-down list's edit part, button and list (child ids 1 and up), keep
+// what the standard object says of them; and a client that reads the
+// description late-bound (IDispatch::Invoke, DISPID_ACC_DESCRIPTION, as a
+// script does) gets the same answers.
+TEST(AccessibleDescriptions, TheHintIsTheControlsOwnNotItsPartsAndReadsLateBoundToo) {
+    QuorvaneApp app;
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    const auto lateBound = [](IAccessible* acc, long child) {
+        VARIANT arg = childId(child);
+        DISPPARAMS params{&arg, nullptr, 1, 0};
+        VARIANT result{};
+        const HRESULT hr = acc->Invoke(DISPID_ACC_DESCRIPTION, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                                       &params, &result, nullptr, nullptr);
+        std::wstring text = hr != S_OK ? L"(failed " + std::to_wstring(hr) + L")"
+                            : result.vt == VT_BSTR && result.bstrVal ? std::wstring(result.bstrVal)
+                                                                      : L"(none)";
+        VariantClear(&result);
+        return text;
+    };
+    int parts = 0;
+    for (const Described& d : describedWindows(app)) {
+        SCOPED_TRACE(d.name);
+        const Objects acc(d.window);
+        ASSERT_TRUE(acc.ok());
+        EXPECT_EQ(lateBound(acc.ours, CHILDID_SELF), d.hint);
+        long children = 0;
+        EXPECT_EQ(acc.standard->get_accChildCount(&children), S_OK);
+        for (long child = 1; child <= children; ++child) {
+            SCOPED_TRACE("child " + std::to_string(child));
+            ++parts;
+            EXPECT_EQ(accText(acc.ours, &IAccessible::get_accDescription, child),
+                      accText(acc.standard, &IAccessible::get_accDescription, child));
+            EXPECT_EQ(lateBound(acc.ours, child), lateBound(acc.standard, child));
+            EXPECT_NE(accText(acc.ours, &IAccessible::get_accDescription, child), d.hint);
         }
-        for (const auto& [name, window] : windows) {
-            SCOPED_TRACE(name);
-            ASSERT_NE(window, nullptr);
-            IAccessible* acc = nullptr;
-            ASSERT_EQ(AccessibleObjectFromWindow(window, DWORD(OBJID_CLIENT), __uuidof(IAccessible),
-                                                 reinterpret_cast<void**>(&acc)),
-                      S_OK);
-            IAccessible* standard = nullptr;
-            ASSERT_EQ(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
-                                                reinterpret_cast<void**>(&standard)),
-                      S_OK);
-            EXPECT_EQ(text(acc, &IAccessible::get_accDescription), want);
-            EXPECT_NE(text(standard, &IAccessible::get_accDescription), want);
-            EXPECT_EQ(text(acc, &IAccessible::get_accName), text(standard, &IAccessible::get_accName));
-            EXPECT_EQ(role(acc), role(standard));
-            EXPECT_NE(role(acc), -1L);
-            standard->Release();
-            acc->Release();
+    }
+    // The two memo lists have parts of their own.
+    EXPECT_GE(parts, 2);
+    CoUninitialize();
+}
+
+// What a UI Automation client (Narrator) reads after a control's name: UI
+// Automation has no description, so the hint is the help text, and the
+// full description where Windows has that property (Windows 10 version
+// 1703 and later).
+TEST(AccessibleDescriptions, UiAutomationClientsReadTheHintAsHelpTextAndFullDescription) {
+    QuorvaneApp app;
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    const uia::Client client;
+    ASSERT_TRUE(client.ready());
+    bool fullDescription = true;
+    for (const Described& d : describedWindows(app)) {
+        SCOPED_TRACE(d.name);
+        uia::Client::Element e = client.element(d.window);
+        ASSERT_EQ(e.found, S_OK);
+        for (const uia::PropertyId id : {uia::kHelpText, uia::kFullDescription}) {
+            SCOPED_TRACE(id);
+            VARIANT v{};
+            const HRESULT hr = client.property(e, id, &v);
+            if (id == uia::kFullDescription && hr == E_INVALIDARG) {
+                fullDescription = false;  // a property this Windows does not know
+                continue;
+            }
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(v.vt, VT_BSTR);
+            EXPECT_EQ(v.vt == VT_BSTR && v.bstrVal ? std::wstring(v.bstrVal) : L"(none)", d.hint);
+            VariantClear(&v);
         }
+        client.release(e);
+    }
+    if (!fullDescription) std::cout << "This Windows has no full description property; the help text was read.\n";
+    CoUninitialize();
+}
+
+// Everything else a UI Automation client reads of a described control
+// comes from Windows' own providers, as for any standard control: its name
+// (as Active Accessibility's standard object names it) and its control type.
+TEST(AccessibleDescriptions, UiAutomationClientsReadNameAndTypeFromWindowsOwnProviders) {
+    if (e2e::underWine())
+        GTEST_SKIP() << "Wine 8 has no UI Automation providers of its own for a window (its default providers are "
+                        "not implemented): a client reads only what our provider answers";
+    QuorvaneApp app;
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    const uia::Client client;
+    ASSERT_TRUE(client.ready());
+    for (const Described& d : describedWindows(app)) {
+        SCOPED_TRACE(d.name);
+        uia::Client::Element e = client.element(d.window);
+        ASSERT_EQ(e.found, S_OK);
+        VARIANT type{};
+        EXPECT_EQ(client.property(e, uia::kControlType, &type), S_OK);
+        const long want = d.kind == ui::Kind::Button ? uia::kButton : d.kind == ui::Kind::ComboBox ? uia::kComboBox : uia::kEdit;
+        EXPECT_EQ(type.vt == VT_I4 ? type.lVal : -1L, want);
+        if (d.kind != ui::Kind::ComboBox && d.name.find("(edit part)") == std::string::npos) {
+            VARIANT name{};
+            EXPECT_EQ(client.property(e, uia::kName, &name), S_OK);
+            const Objects acc(d.window);
+            ASSERT_TRUE(acc.ok());
+            EXPECT_EQ(name.vt == VT_BSTR && name.bstrVal ? std::wstring(name.bstrVal) : L"(none)",
+                      accText(acc.standard, &IAccessible::get_accName));
+            VariantClear(&name);
+        }
+        client.release(e);
     }
     CoUninitialize();
 }
