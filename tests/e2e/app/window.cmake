@@ -46,3 +46,11 @@ target_link_libraries(startup_bench PRIVATE qv_e2e_app psapi)
 target_compile_options(startup_bench PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 target_link_options(startup_bench PRIVATE -static -static-libgcc -static-libstdc++)
 # Its exes and baselines: see the top-level CMakeLists.txt (release_exe).
+
+# The accessible object's COM rules, checked in its own process: the ui layer
+# itself built into the test exe (a screen reader elsewhere sees only a proxy).
+qv_add_e2e_test(accessible_com_e2e ${CMAKE_CURRENT_LIST_DIR}/accessible_com_test.cpp
+  ${CMAKE_SOURCE_DIR}/ui/application_win.cpp ${CMAKE_SOURCE_DIR}/ui/form_win.cpp
+  ${CMAKE_SOURCE_DIR}/ui/accessible_win.cpp ${CMAKE_SOURCE_DIR}/ui/system_dll_win.cpp)
+target_link_libraries(accessible_com_e2e PRIVATE qv_core oleacc ole32 oleaut32 uuid imm32)
+target_compile_definitions(accessible_com_e2e PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
