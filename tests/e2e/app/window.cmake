@@ -54,3 +54,13 @@ qv_add_e2e_test(accessible_com_e2e ${CMAKE_CURRENT_LIST_DIR}/accessible_com_test
   ${CMAKE_SOURCE_DIR}/ui/accessible_win.cpp ${CMAKE_SOURCE_DIR}/ui/system_dll_win.cpp)
 target_link_libraries(accessible_com_e2e PRIVATE qv_core oleacc ole32 oleaut32 uuid imm32)
 target_compile_definitions(accessible_com_e2e PRIVATE WIN32_LEAN_AND_MEAN NOMINMAX)
+
+# DLL planting: the release exe copied into a folder with a DLL of a system
+# DLL's name beside it (planted_dll.dll, copied there as uxtheme.dll).
+add_library(planted_dll SHARED ${CMAKE_CURRENT_LIST_DIR}/planted_dll.cpp)
+set_target_properties(planted_dll PROPERTIES PREFIX "" OUTPUT_NAME planted_dll)
+target_compile_definitions(planted_dll PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_link_options(planted_dll PRIVATE -static -static-libgcc -static-libstdc++)
+qv_add_e2e_test(dll_search_e2e ${CMAKE_CURRENT_LIST_DIR}/dll_search_test.cpp)
+target_link_libraries(dll_search_e2e PRIVATE qv_e2e_app oleacc ole32 oleaut32)
+add_dependencies(dll_search_e2e planted_dll)
