@@ -100,6 +100,9 @@
 //   the registered message standin::kHangMessage, posted with WPARAM = MS:
 //     the client's thread stops answering for MS milliseconds (it logs
 //     "#hang" first, so a test knows when it has begun)
+//   the registered message standin::kSyncMessage, posted with WPARAM = N:
+//     the client's thread handles every display event the display server
+//     had sent it by the time it asks the server, and logs "#synced N"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -642,6 +645,17 @@ LRESULT CALLBACK frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         // at all for that long (bounded, so a forgotten one ends).
         writeLog(*app, L"#hang");
         Sleep(DWORD(std::min<WPARAM>(wp, standin::kMaxHangMs)));
+        return 0;
+    }
+    static const UINT syncRequest = RegisterWindowMessageW(standin::kSyncMessage);
+    if (msg == syncRequest && syncRequest && app) {
+        // The answer to this request comes after every event the server had
+        // sent this thread before it; the wait with no time handles all of
+        // them, each as the thread's own message loop would.
+        POINT pointer;
+        GetCursorPos(&pointer);
+        MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+        writeLog(*app, L"#synced " + std::to_wstring(static_cast<unsigned long long>(wp)));
         return 0;
     }
     static const UINT capsLockRequest = RegisterWindowMessageW(standin::kCapsLockMessage);

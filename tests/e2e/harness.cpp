@@ -1139,6 +1139,18 @@ void StandInClient::hang(Ms duration)
     if (!waitFor([&] { return hangs() > before; })) fail("the stand-in client did not begin to hang");
 }
 
+void StandInClient::syncDisplay()
+{
+    static const UINT request = RegisterWindowMessageW(standin::kSyncMessage);
+    if (!request) fail("RegisterWindowMessage");
+    static unsigned long long last = 0;
+    const unsigned long long n = ++last;
+    const std::string record = "#synced " + std::to_string(n) + "\n";
+    if (!PostMessageW(hwnd_, request, WPARAM(n), 0)) fail("the sync request was not posted");
+    if (!waitFor([&] { return rawLog().find(record) != std::string::npos; }))
+        fail("the stand-in client did not answer the sync request");
+}
+
 std::vector<ReceivedLine> StandInClient::waitLines(size_t n, Ms timeout) const
 {
     std::vector<ReceivedLine> got;

@@ -280,6 +280,13 @@ public:
     // and returns once it has begun. The process can be killed meanwhile.
     void hang(Ms duration);
 
+    // Returns once the client's thread has handled every event the display
+    // server had sent it by the time the client asked the server for the
+    // pointer (see standin::kSyncMessage): under Wine, the X focus events of
+    // an activation whose X request the server has already taken. Throws
+    // if the client does not answer in time.
+    void syncDisplay();
+
 private:
     std::wstring logPath_;
     Process process_;

@@ -259,13 +259,33 @@ TEST(Activation, FromAnotherProcess)
     };
     StandInClient mirc;
     StandInClient other({.position = POINT{500, 300}});
+    // Every activation moves the X input focus, and each window's thread
+    // reads its FocusIn or FocusOut when it next looks at its X connection.
+    // Read after the next step has moved the front, such an event acts on
+    // that step's state: the FocusOut of the window the step before took the
+    // front from, read once this step has given it the front again, finds it
+    // the foreground while the X focus is on a window of another process, and
+    // gives the front to the desktop; a late FocusIn takes the front back. So each step starts once both threads have handled the
+    // events of the one before: a first round of syncs has the X server take
+    // each thread's requests (the focus request of the step among them), a
+    // second has each thread read what those requests sent it.
+    auto settle = [&] {
+        for (int round = 0; round < 2; ++round) {
+            mirc.syncDisplay();
+            other.syncDisplay();
+        }
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.minimized) {
             ShowWindow(mirc.hwnd(), SW_MINIMIZE);
             ASSERT_TRUE(waitFor([&] { return IsIconic(mirc.hwnd()) != FALSE; }));
         }
+        settle();
         ASSERT_TRUE(byCall(other.hwnd()));
+        // The call is measured from a front that stays where it was put.
+        settle();
+        ASSERT_EQ(foregroundWindow(), other.hwnd());
 
         c.bringUp(mirc.hwnd());
 

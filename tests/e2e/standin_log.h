@@ -5,6 +5,8 @@
 //   #ready <hwnd as decimal>     the window is up and takes input
 //   #focus-moved                 the focus went to the query's input line
 //   #hang                        the client stops answering (on request, or --hang-after)
+//   #synced <n>                  the client's thread has handled every display event
+//                                sent to it before request n (kSyncMessage)
 //   #added                       the client added a character of its own (--add-after)
 //   #after-added                 a character reached the input line after that
 //   <text>\t<mods>               a line entered with Enter
@@ -59,6 +61,16 @@ inline constexpr unsigned kMaxHangMs = 120000;
 // Sent to the main window: answers 2 when Caps Lock is on as the client's
 // own thread reads it (GetKeyState), 1 when it is off.
 inline constexpr wchar_t kCapsLockMessage[] = L"QuorvaneStandInCapsLock";
+// Posted to the main window with WPARAM = a number n of the test's choosing:
+// the client's thread asks the display server for the pointer (under Wine an
+// X request on the thread's own connection, answered after every event the
+// server had sent the thread by then: XQueryPointer, made whenever the
+// pointer has not moved within the last 100 ms), handles every event that
+// came in up to the answer (its focus events with the rest), and logs
+// "#synced n". Posted, not sent: a sent message can be taken in while the
+// thread is inside the handling of an X event, where Wine leaves the rest of
+// them queued.
+inline constexpr wchar_t kSyncMessage[] = L"QuorvaneStandInSync";
 // --add-after: the character the client adds, and the records.
 inline constexpr wchar_t kAddedCharacter = L'~';
 inline constexpr wchar_t kAddedRecord[] = L"#added";
