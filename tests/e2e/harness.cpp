@@ -918,6 +918,18 @@ bool activate(HWND w, Ms timeout)
         return f.active == w && f.focus && (f.focus == w || IsChild(w, f.focus));
     };
     if (settled()) return true;
+    // Under Wine without a window manager each window's thread reads its X
+    // focus events in its own time, and a FocusOut read once its window is
+    // in front again (brought there by the click below) makes Wine give the
+    // front to the desktop: the click is lost. Two round trips through w's
+    // thread first: after the first it goes back to its message wait, which
+    // reads what the X server has sent it, before it can answer the second.
+    // (A thread that does not answer within a second reads nothing either:
+    // the click goes ahead.)
+    for (int i = 0; i < 2; ++i) {
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) break;
+    }
     if (IsIconic(w)) {
         if (!clickTaskbarButton(w)) return false;
     } else {
@@ -1066,6 +1078,14 @@ StandInClient::StandInClient(const Options& options)
     // after the test has brought another window to the front, and cover it.
     if (!options.minimized && !waitFor([&] { return processOf(GetForegroundWindow()) == pid(); }))
         throw std::runtime_error("e2e: the stand-in client did not come to the front");
+    // Under Wine without a window manager its X window is mapped, and takes
+    // the X focus, in Wine's own time after that: done late, once the test
+    // has brought another window forward, it takes the front from it (or
+    // gives it to the desktop). Two syncs: after the first the X server has
+    // taken the stand-in's map and focus requests; after the second the
+    // stand-in has read what they sent it, and made its own answers.
+    syncDisplay();
+    syncDisplay();
 }
 
 StandInClient::~StandInClient()
