@@ -386,8 +386,8 @@ TEST(AccessibleDescriptions, UiAutomationClientsReadTheHintAsHelpTextAndFullDesc
 // (as Active Accessibility's standard object names it) and its control type.
 TEST(AccessibleDescriptions, UiAutomationClientsReadNameAndTypeFromWindowsOwnProviders) {
     if (e2e::underWine())
-        GTEST_SKIP() << "Wine 8 has no UI Automation providers of its own for a window (its default providers are "
-                        "not implemented): a client reads only what our provider answers";
+        GTEST_SKIP() << "Wine's own UI Automation providers for a window are not Windows' (Wine 8 has none; Wine 10 "
+                        "calls a standard button a pane): what they give is Windows' to show";
     QuorvaneApp app;
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     const uia::Client client;
