@@ -2,10 +2,6 @@
 #include "ui/accessible_win.h"
 
 #include <oleacc.h>
-// Not <uiautomation.h>: mingw-w64's uiautomationcoreapi.h, which it
-// includes, does not compile as C++ (a parameter named "new").
-#include <uiautomationclient.h>
-#include <uiautomationcore.h>
 
 #include <cstddef>
 #include <string_view>
@@ -16,21 +12,38 @@
 namespace ui {
 namespace {
 
-// uiautomationcoreapi.h's declarations.
-using UiaReturnRawElementProviderFn = LRESULT(WINAPI*)(HWND, WPARAM, LPARAM, IRawElementProviderSimple*);
-using UiaHostProviderFromHwndFn = HRESULT(WINAPI*)(HWND, IRawElementProviderSimple**);
-constexpr long kUiaRootObjectId = -25;
+// What a control's annotation sets, in this order: the description and the
+// help of Active Accessibility (oleacc.h's PROPID_ACC_DESCRIPTION and
+// PROPID_ACC_HELP), then UI Automation's help text and full description
+// (HelpText_Property_GUID, FullDescription_Property_GUID of
+// uiautomationcoreapi.h, which mingw-w64 cannot include in C++). "To
+// override or add a Microsoft UI Automation property to a control, you can
+// specify the UI Automation property ID" ("Using Direct Annotation"); the
+// full description is known from Windows 10 version 1703 on.
+constexpr GUID kAnnotated[] = {
+    {0x4d48dfe4, 0xbd3f, 0x491f, {0xa6, 0x48, 0x49, 0x2d, 0x6f, 0x20, 0xc5, 0x88}},
+    {0xc831e11f, 0x44db, 0x4a99, {0x97, 0x68, 0xcb, 0x8f, 0x97, 0x8b, 0x72, 0x31}},
+    {0x08555685, 0x0977, 0x45c7, {0xa7, 0xa6, 0xab, 0xaf, 0x56, 0x84, 0x12, 0x1a}},
+    {0x0d4450ff, 0x6aef, 0x4f33, {0x95, 0xdd, 0x7b, 0xef, 0xa7, 0x2a, 0x43, 0x91}},
+};
+// oleacc.h's CLSID_AccPropServices and IID_IAccPropServices (mingw-w64
+// declares no __uuidof for it).
+constexpr GUID kAccPropServices = {0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+constexpr GUID kIAccPropServices = {0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
 
-// The entry points of COM, Active Accessibility and UI Automation, loaded the
-// first time a screen reader asks, each from the system folder.
+// The entry points of COM and Active Accessibility, loaded the first time a
+// screen reader asks, each from the system folder.
 struct Api {
     decltype(&CreateStdAccessibleObject) createStandard = nullptr;
     decltype(&LresultFromObject) lresultFromObject = nullptr;
     decltype(&SysAllocStringLen) allocString = nullptr;
-    UiaReturnRawElementProviderFn uiaReturn = nullptr;
-    UiaHostProviderFromHwndFn uiaHost = nullptr;
+    decltype(&SysFreeString) freeString = nullptr;
     decltype(&CoUninitialize) coUninitialize = nullptr;
-    bool comTried = false, com = false, accTried = false, acc = false, uiaTried = false, uia = false;
+    // Dynamic annotation, once it has worked: the services, and how many of
+    // kAnnotated this system takes (the first always).
+    IAccPropServices* props = nullptr;
+    int annotated = 0;
+    bool comTried = false, com = false, accTried = false, acc = false;
 };
 
 // Loaded by the program's only window thread (no lock needed).
@@ -42,9 +55,9 @@ F entry(HMODULE dll, const char* name) {
     return dll ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name))) : nullptr;
 }
 
-// COM, for this thread, as a single-threaded apartment: both object models
-// hand their objects over through it, and UI Automation calls our provider
-// on this thread (ProviderOptions_UseComThreading). Every successful
+// COM, for this thread, as a single-threaded apartment: Active
+// Accessibility hands its objects over through it, and the annotation
+// services are a COM object of oleacc's. Every successful
 // CoInitializeEx, S_FALSE included, is balanced by endAccessibility(); one
 // that fails (RPC_E_CHANGED_MODE: COM is already set up otherwise) is not.
 bool com() {
@@ -55,8 +68,14 @@ bool com() {
     api.coUninitialize = entry<decltype(&CoUninitialize)>(ole, "CoUninitialize");
     const HRESULT hr = init && api.coUninitialize ? init(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
     if (FAILED(hr)) api.coUninitialize = nullptr;
-    api.allocString = entry<decltype(&SysAllocStringLen)>(systemDll(L"oleaut32.dll"), "SysAllocStringLen");
-    api.com = SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE;
+    // The annotation services, when COM is there to make them.
+    const auto create = entry<decltype(&CoCreateInstance)>(ole, "CoCreateInstance");
+    if ((SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE) && create)
+        create(kAccPropServices, nullptr, CLSCTX_INPROC_SERVER, kIAccPropServices, reinterpret_cast<void**>(&api.props));
+    const HMODULE aut = systemDll(L"oleaut32.dll");
+    api.allocString = entry<decltype(&SysAllocStringLen)>(aut, "SysAllocStringLen");
+    api.freeString = entry<decltype(&SysFreeString)>(aut, "SysFreeString");
+    api.com = (SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE) && api.allocString && api.freeString;
     return api.com;
 }
 
@@ -66,22 +85,34 @@ bool oleacc() {
     const HMODULE acc = systemDll(L"oleacc.dll");
     api.createStandard = entry<decltype(&CreateStdAccessibleObject)>(acc, "CreateStdAccessibleObject");
     api.lresultFromObject = entry<decltype(&LresultFromObject)>(acc, "LresultFromObject");
-    api.acc = com() && api.allocString && api.createStandard && api.lresultFromObject;
+    api.acc = com() && api.createStandard && api.lresultFromObject;
     return api.acc;
-}
-
-bool uiAutomation() {
-    if (api.uiaTried) return api.uia;
-    api.uiaTried = true;
-    const HMODULE uia = systemDll(L"uiautomationcore.dll");
-    api.uiaReturn = entry<UiaReturnRawElementProviderFn>(uia, "UiaReturnRawElementProvider");
-    api.uiaHost = entry<UiaHostProviderFromHwndFn>(uia, "UiaHostProviderFromHwnd");
-    api.uia = com() && api.allocString && api.uiaReturn && api.uiaHost;
-    return api.uia;
 }
 
 BSTR copy(std::u16string_view text) {
     return api.allocString(reinterpret_cast<const OLECHAR*>(text.data()), static_cast<UINT>(text.size()));
+}
+
+// Annotates the window's own object (OBJID_CLIENT) with the description:
+// Windows' own objects and providers then give it in every property of
+// kAnnotated, and everything else as for any standard control. True when
+// the window carries it; false where dynamic annotation is missing (Wine
+// answers SetHwndPropStr with E_NOTIMPL), from the first failure on.
+bool annotate(HWND hwnd, std::u16string_view description) {
+    if (!com() || !api.props) return false;
+    const BSTR text = copy(description);  // ends with a 0, as the call wants
+    if (!text) return false;
+    const int count = api.annotated ? api.annotated : static_cast<int>(std::size(kAnnotated));
+    int set = 0;
+    while (set < count && SUCCEEDED(api.props->SetHwndPropStr(hwnd, DWORD(OBJID_CLIENT), CHILDID_SELF, kAnnotated[set], text)))
+        ++set;
+    api.freeString(text);
+    if (set == 0 && !api.annotated) {  // never worked: not tried again
+        api.props->Release();
+        api.props = nullptr;
+    }
+    if (!api.annotated) api.annotated = set;
+    return set > 0;
 }
 
 // The child a caller names, as the standard object reads it: a VT_I4 or
@@ -158,34 +189,30 @@ public:
         return static_cast<ULONG>(left);
     }
 
-    // Ours for the control itself; a part of it (a drop-down list's button
-    // or list, CHILDID 1 and up) keeps the standard object's answer.
+    // Ours for the control itself, the description and the help (UI
+    // Automation's help text: "UI Automation and Active Accessibility"); a
+    // part of it (a drop-down list's button or list, CHILDID 1 and up)
+    // keeps the standard object's answer.
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override {
         if (!out || !isSelf(child)) return standard_->get_accDescription(child, out);
-        *out = copy(description_);
-        return *out ? S_OK : E_OUTOFMEMORY;
+        return described(out);
+    }
+    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* out) override {
+        if (!out || !isSelf(child)) return standard_->get_accHelp(child, out);
+        return described(out);
     }
 
-    // A late-bound client (IDispatch) reads the description through Invoke:
-    // that one is ours too; every other member is the standard object's
-    // answer anyway, through its own Invoke.
+    // A late-bound client (IDispatch) reads them through Invoke: those are
+    // ours too; every other member is the standard object's answer anyway,
+    // through its own Invoke.
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      EXCEPINFO* error, UINT* argError) override {
-        if (id == DISPID_ACC_DESCRIPTION && (flags & DISPATCH_PROPERTYGET) && params && params->cNamedArgs == 0 &&
-            params->cArgs <= 1) {
-            VARIANT self{};
-            self.vt = VT_I4;
-            self.lVal = CHILDID_SELF;
-            if (params->cArgs == 0 || isSelf(params->rgvarg[0])) {
-                if (!result) return S_OK;
-                BSTR text = nullptr;
-                const HRESULT hr = get_accDescription(self, &text);
-                if (SUCCEEDED(hr)) {
-                    result->vt = VT_BSTR;
-                    result->bstrVal = text;
-                }
-                return hr;
-            }
+        if ((id == DISPID_ACC_DESCRIPTION || id == DISPID_ACC_HELP) && (flags & DISPATCH_PROPERTYGET) && params &&
+            params->cNamedArgs == 0 && params->cArgs <= 1 && (params->cArgs == 0 || isSelf(params->rgvarg[0]))) {
+            if (!result) return S_OK;
+            const HRESULT hr = described(&result->bstrVal);
+            if (SUCCEEDED(hr)) result->vt = VT_BSTR;
+            return hr;
         }
         return standard_->Invoke(id, iid, lcid, flags, params, result, error, argError);
     }
@@ -205,7 +232,6 @@ public:
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT c, BSTR* out) override { return standard_->get_accValue(c, out); }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT c, VARIANT* out) override { return standard_->get_accRole(c, out); }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT c, VARIANT* out) override { return standard_->get_accState(c, out); }
-    HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT c, BSTR* out) override { return standard_->get_accHelp(c, out); }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT c, long* topic) override {
         return standard_->get_accHelpTopic(file, c, topic);
     }
@@ -248,6 +274,11 @@ private:
         standard_->Release();
     }
 
+    HRESULT described(BSTR* out) const {
+        *out = copy(description_);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    }
+
     // Whether the standard object has the interface; kept once asked.
     bool standardHas(REFIID iid, void** kept) {
         return *kept || SUCCEEDED(standard_->QueryInterface(iid, kept));
@@ -257,75 +288,6 @@ private:
     IEnumVARIANT* enum_ = nullptr;        // the standard object's, once asked for
     IOleWindow* window_ = nullptr;        // the standard object's, once asked for
     std::u16string_view description_;  // the form's table: lives as long as the program
-};
-
-// What UI Automation clients (Narrator among them) read of a control. UI
-// Automation has no Description property ("The Description property ... is
-// not supported by Microsoft UI Automation", Microsoft's "UI Automation and
-// Active Accessibility"); its clients read the help text and, from Windows
-// 10 version 1703, the full description. A Win32 window hands UI Automation
-// a provider of its own by answering WM_GETOBJECT for UiaRootObjectId with
-// UiaReturnRawElementProvider ("How to Expose a Server-Side UI Automation
-// Provider"). Ours answers those two properties and VT_EMPTY for the rest,
-// "so that UI Automation attempts to obtain the property from another
-// source, such as the host window provider" ("How to Return Properties from
-// a UI Automation Provider"); get_HostRawElementProvider gives the
-// window's host provider (UiaHostProviderFromHwnd), which has the window's
-// own properties.
-class HelpText final : public IRawElementProviderSimple,  // NOLINT(cppcoreguidelines-virtual-class-destructor)
-                       public HeapObject {
-public:
-    HelpText(HWND hwnd, std::u16string_view text) : hwnd_(hwnd), text_(text) {}
-    HelpText(const HelpText&) = delete;
-    HelpText& operator=(const HelpText&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        if (iid != __uuidof(IUnknown) && iid != __uuidof(IRawElementProviderSimple)) return E_NOINTERFACE;
-        *out = static_cast<IRawElementProviderSimple*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = release();
-        if (left == 0) delete this;
-        return static_cast<ULONG>(left);
-    }
-
-    // A provider of the window's own process, called on this thread by
-    // COM's rules (the thread's apartment), as the object of
-    // Active Accessibility is.
-    HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* out) override {
-        if (!out) return E_POINTER;
-        *out = static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider | ProviderOptions_UseComThreading);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPatternProvider(PATTERNID /*pattern*/, IUnknown** out) override {
-        if (!out) return E_POINTER;
-        *out = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID id, VARIANT* out) override {
-        if (!out) return E_POINTER;
-        out->vt = VT_EMPTY;
-        if (id != UIA_HelpTextPropertyId && id != UIA_FullDescriptionPropertyId) return S_OK;
-        out->bstrVal = copy(text_);
-        if (!out->bstrVal) return E_OUTOFMEMORY;
-        out->vt = VT_BSTR;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** out) override {
-        if (!out) return E_POINTER;
-        return api.uiaHost(hwnd_, out);
-    }
-
-private:
-    ~HelpText() = default;
-
-    HWND hwnd_;
-    std::u16string_view text_;  // the form's table: lives as long as the program
 };
 
 // The answer to WM_GETOBJECT(OBJID_CLIENT) for a described window, or 0 to
@@ -351,22 +313,9 @@ LRESULT answerAccessible(std::u16string_view description, HWND hwnd, WPARAM wp) 
     return result > 0 ? result : 0;
 }
 
-// The answer to WM_GETOBJECT(UiaRootObjectId), or 0 to let the window answer
-// as it would (UI Automation then uses its own providers, without the hint).
-LRESULT answerAutomation(std::u16string_view text, HWND hwnd, WPARAM wp, LPARAM lp) {
-    if (!uiAutomation()) return 0;
-    auto* provider = new HelpText(hwnd, text);
-    if (!provider) return 0;
-    // UI Automation keeps references of its own for as long as it needs the
-    // provider.
-    const LRESULT result = api.uiaReturn(hwnd, wp, lp, provider);
-    provider->Release();
-    return result;
-}
-
 LRESULT CALLBACK describedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     int part = 0;
-    const Control* c = Form::controlOf(hwnd);
+    Control* c = Form::controlOf(hwnd);
     if (!c) {  // a drop-down list's edit part
         c = Form::controlOf(GetParent(hwnd));
         part = 1;
@@ -376,13 +325,21 @@ LRESULT CALLBACK describedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     const WNDPROC next = c ? c->nextProc(part) : reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
     if (!c) return CallWindowProcW(next, hwnd, msg, wp, lp);
     if (msg == WM_GETOBJECT) {
+        // A screen reader's first contact with the window, whichever object
+        // it asks for (UI Automation asks for UiaRootObjectId first): it is
+        // annotated before the window answers, so that the object the
+        // reader gets, and every later one, has the description. Where it
+        // cannot be, the window answers for its own object with one that
+        // has it. Never with a UI Automation provider of ours: UI
+        // Automation then keeps its own providers of a standard control
+        // (its type, patterns and password flag) and reads the annotation
+        // or, through them, our object's help.
         const std::u16string_view description = c->form().accessibleDescription(*c);
-        LRESULT result = 0;
-        if (!description.empty() && static_cast<DWORD>(lp) == static_cast<DWORD>(OBJID_CLIENT))
-            result = answerAccessible(description, hwnd, wp);
-        else if (!description.empty() && static_cast<long>(lp) == kUiaRootObjectId)
-            result = answerAutomation(description, hwnd, wp, lp);
-        if (result) return result;
+        if (!description.empty()) {
+            if (!c->annotated(part)) c->setAnnotated(part, annotate(hwnd, description) ? 1 : -1);
+            if (c->annotated(part) < 0 && static_cast<DWORD>(lp) == static_cast<DWORD>(OBJID_CLIENT))
+                if (const LRESULT result = answerAccessible(description, hwnd, wp)) return result;
+        }
     } else if (msg == WM_SETFOCUS) {
         // The form learns of every focus its described controls get, which
         // are the controls whose focus shows a hint. A drop-down list
@@ -391,10 +348,11 @@ LRESULT CALLBACK describedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         const LRESULT result = CallWindowProcW(next, hwnd, msg, wp, lp);
         if (GetFocus() == hwnd) Form::focusMovedTo(hwnd);
         return result;
-    } else if (msg == WM_DESTROY && api.uia) {
-        // UI Automation may free what it keeps for the window
-        // (UiaReturnRawElementProvider's remarks).
-        api.uiaReturn(hwnd, 0, 0, nullptr);
+    } else if (msg == WM_DESTROY && c->annotated(part) > 0 && api.props) {
+        // What the annotation keeps for the window is freed with it only
+        // once it is cleared ("Dynamic Annotation": clear it when the
+        // window is destroyed).
+        api.props->ClearHwndProps(hwnd, DWORD(OBJID_CLIENT), CHILDID_SELF, kAnnotated, api.annotated);
     }
     return CallWindowProcW(next, hwnd, msg, wp, lp);
 }
@@ -410,6 +368,8 @@ void subclass(Control& c, int part, HWND hwnd) {
 }  // namespace
 
 void endAccessibility() {
+    if (api.props) api.props->Release();
+    api.props = nullptr;
     if (!api.coUninitialize) return;
     api.coUninitialize();
     api.coUninitialize = nullptr;

@@ -1,23 +1,24 @@
 // Accessible descriptions: what a screen reader reads after a control's name.
 //
 // A standard control has no description of its own. describe() subclasses
-// the control's window (and a drop-down list's edit part) so that it answers
-// a screen reader's WM_GETOBJECT(OBJID_CLIENT) itself, with the standard
-// object Windows would have made (CreateStdAccessibleObject) wrapped so that
-// only its description is ours: the form's accessibleDescription. Nothing
-// is loaded at start-up; Active Accessibility and COM are loaded the first
-// time a screen reader asks.
+// the control's window (and a drop-down list's edit part) so that, the
+// first time a screen reader sends it WM_GETOBJECT (for any object), the
+// window is given the form's accessibleDescription by dynamic annotation
+// (IAccPropServices::SetHwndPropStr on OBJID_CLIENT), before it answers:
+// Active Accessibility's description and help, UI Automation's help text
+// and full description. Everything else a reader gets is what Windows gives
+// any standard control of the class: its own standard object and its own
+// UI Automation providers (type, name, patterns, the password flag), which
+// a provider of ours for UiaRootObjectId would take away.
 //
-// UI Automation (Narrator) reads no description: the same control answers
-// its WM_GETOBJECT(UiaRootObjectId) with a provider of ours that gives the
-// text as the help text and the full description, everything else coming
-// from Windows' own providers (see HelpText in accessible_win.cpp).
+// Where annotation is missing (Wine answers SetHwndPropStr with E_NOTIMPL),
+// the window answers WM_GETOBJECT(OBJID_CLIENT) itself with the standard
+// object Windows would have made (CreateStdAccessibleObject), wrapped so
+// that only its description and help are ours; UI Automation's proxy of an
+// Active Accessibility object reads that help as the help text.
 //
-// Why not dynamic annotation (IAccPropServices::SetHwndPropStr with
-// PROPID_ACC_DESCRIPTION), which Microsoft recommends for a property of a
-// standard control: it loads COM and Active Accessibility at every start,
-// whether a screen reader runs or not, and Wine does not implement it (the
-// description reads empty there), so no test here could show it.
+// Nothing is loaded at start-up: COM and Active Accessibility are loaded
+// the first time a screen reader asks.
 #pragma once
 
 #include <windows.h>

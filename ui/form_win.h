@@ -52,6 +52,10 @@ public:
     // list's edit part (part 1) hands its messages on (see describe()).
     WNDPROC nextProc(int part) const { return nextProc_[part]; }
     void setNextProc(int part, WNDPROC proc) { nextProc_[part] = proc; }
+    // How that window carries its description: 0 not yet asked for, 1 as an
+    // annotation of Windows' own object, -1 in an object of ours.
+    int annotated(int part) const { return annotated_[part]; }
+    void setAnnotated(int part, int how) { annotated_[part] = static_cast<signed char>(how); }
 
 private:
     Form& form_;
@@ -60,6 +64,7 @@ private:
     HWND hwnd_ = nullptr;
     HFONT ownFont_ = nullptr;
     WNDPROC nextProc_[2] = {};
+    signed char annotated_[2] = {};
 };
 
 enum class CloseAction { None, Hide, Free };

@@ -16,9 +16,23 @@ namespace uia {
 
 using PropertyId = int;
 constexpr PropertyId kControlType = 30003;
+constexpr PropertyId kLocalizedControlType = 30004;
 constexpr PropertyId kName = 30005;
+constexpr PropertyId kAcceleratorKey = 30006;
+constexpr PropertyId kAccessKey = 30007;
+constexpr PropertyId kAutomationId = 30011;
+constexpr PropertyId kClassName = 30012;
 constexpr PropertyId kHelpText = 30013;
+constexpr PropertyId kIsPassword = 30019;
+constexpr PropertyId kItemType = 30021;
+constexpr PropertyId kItemStatus = 30026;
+constexpr PropertyId kProviderDescription = 30107;
+constexpr PropertyId kAriaProperties = 30102;
 constexpr PropertyId kFullDescription = 30159;  // Windows 10 version 1703 and later
+// Properties of patterns (Value, LegacyIAccessible): a client reads them
+// through the element's pattern provider.
+constexpr PropertyId kValueValue = 30045;
+constexpr PropertyId kLegacyName = 30092, kLegacyValue = 30093, kLegacyDescription = 30094, kLegacyHelp = 30097;
 constexpr long kButton = 50000, kComboBox = 50003, kEdit = 50004;
 
 class Client {
@@ -50,6 +64,31 @@ public:
     // The property as a client gets it: its result, and the value, which
     // VariantClear frees.
     HRESULT property(const Element& e, PropertyId id, VARIANT* value) const { return get_(e.node, id, value); }
+    // The property as text: a string as it is, a number or a truth value
+    // spelled out, else what came instead ("(not supported)" for the value
+    // UI Automation gives for a property the element lacks, "(failed 0x...)").
+    std::wstring text(const Element& e, PropertyId id) const {
+        VARIANT v{};
+        const HRESULT hr = property(e, id, &v);
+        std::wstring t;
+        if (FAILED(hr)) {
+            wchar_t code[16];
+            wsprintfW(code, L"%08lx", static_cast<unsigned long>(hr));
+            t = L"(failed 0x" + std::wstring(code) + L")";
+        } else if (v.vt == VT_BSTR) {
+            t = v.bstrVal ? std::wstring(v.bstrVal, SysStringLen(v.bstrVal)) : L"";
+        } else if (v.vt == VT_I4) {
+            t = std::to_wstring(v.lVal);
+        } else if (v.vt == VT_BOOL) {
+            t = v.boolVal ? L"true" : L"false";
+        } else if (v.vt == VT_EMPTY || v.vt == VT_UNKNOWN) {
+            t = L"(not supported)";
+        } else {
+            t = L"(type " + std::to_wstring(v.vt) + L")";
+        }
+        VariantClear(&v);
+        return t;
+    }
 
 private:
     using FromHandle = HRESULT(WINAPI*)(HWND, void**);

@@ -1,9 +1,17 @@
 # The main window and the About box under Wine, and the start-up benchmark.
 # Tests of the 96-dpi suites carry the label e2e; the 120-dpi suite also
 # carries dpi120 and runs only after the screen density has been switched.
-qv_add_e2e_test(window_e2e ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp)
+qv_add_e2e_test(window_e2e ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp ${CMAKE_CURRENT_LIST_DIR}/accessible_test.cpp)
 # oleacc: the fields' accessible names, asked for as a screen reader does.
 target_link_libraries(window_e2e PRIVATE qv_e2e_app oleacc ole32 oleaut32)
+# Plain standard controls in a process of their own, read beside the
+# program's (accessible_test.cpp); built beside the suites, where they find it.
+add_executable(plain_controls WIN32 ${CMAKE_CURRENT_LIST_DIR}/plain_controls.cpp)
+target_compile_definitions(plain_controls PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN)
+target_compile_options(plain_controls PRIVATE -Wall -Wextra -municode)
+target_link_options(plain_controls PRIVATE -municode -static -static-libgcc -static-libstdc++)
+target_link_libraries(plain_controls PRIVATE user32 shell32)
+add_dependencies(window_e2e plain_controls)
 
 qv_add_e2e_test(lists_hints_e2e ${CMAKE_CURRENT_LIST_DIR}/lists_hints_test.cpp)
 # oleacc: a screen reader moves the focus.
