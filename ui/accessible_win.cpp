@@ -4,6 +4,7 @@
 #include <oleacc.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
 
 #include "ui/form_win.h"
@@ -39,21 +40,24 @@ struct Api {
     decltype(&SysAllocStringLen) allocString = nullptr;
     decltype(&SysFreeString) freeString = nullptr;
     decltype(&CoUninitialize) coUninitialize = nullptr;
-    // Dynamic annotation, once it has worked: the services, and how many of
-    // kAnnotated this system takes (the first always).
+    // The services of dynamic annotation while it may work, and whether it has.
     IAccPropServices* props = nullptr;
-    int annotated = 0;
+    bool annotates = false;
     bool comTried = false, com = false, accTried = false, acc = false;
 };
 
 // Loaded by the program's only window thread (no lock needed).
 Api api;
 
-// GetProcAddress gives every entry point one type; the caller casts it back.
-template <class F>
-F entry(HMODULE dll, const char* name) {
-    return dll ? reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(dll, name))) : nullptr;
-}
+// An entry point (GetProcAddress), converted to the type it is given to:
+// GetProcAddress gives every entry point one type.
+struct Entry {
+    FARPROC proc;
+    template <class F>
+    operator F() const {  // NOLINT(google-explicit-constructor): the point of it
+        return reinterpret_cast<F>(reinterpret_cast<void (*)()>(proc));
+    }
+};
 
 // COM, for this thread, as a single-threaded apartment: Active
 // Accessibility hands its objects over through it, and the annotation
@@ -63,18 +67,18 @@ F entry(HMODULE dll, const char* name) {
 bool com() {
     if (api.comTried) return api.com;
     api.comTried = true;
-    const HMODULE ole = systemDll(L"ole32.dll");
-    const auto init = entry<decltype(&CoInitializeEx)>(ole, "CoInitializeEx");
-    api.coUninitialize = entry<decltype(&CoUninitialize)>(ole, "CoUninitialize");
+    const HMODULE ole = systemDll(L"ole32.dll"), aut = systemDll(L"oleaut32.dll");
+    if (!ole || !aut) return false;
+    const decltype(&CoInitializeEx) init = Entry{GetProcAddress(ole, "CoInitializeEx")};
+    api.coUninitialize = Entry{GetProcAddress(ole, "CoUninitialize")};
     const HRESULT hr = init && api.coUninitialize ? init(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
     if (FAILED(hr)) api.coUninitialize = nullptr;
     // The annotation services, when COM is there to make them.
-    const auto create = entry<decltype(&CoCreateInstance)>(ole, "CoCreateInstance");
+    const decltype(&CoCreateInstance) create = Entry{GetProcAddress(ole, "CoCreateInstance")};
     if ((SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE) && create)
         create(kAccPropServices, nullptr, CLSCTX_INPROC_SERVER, kIAccPropServices, reinterpret_cast<void**>(&api.props));
-    const HMODULE aut = systemDll(L"oleaut32.dll");
-    api.allocString = entry<decltype(&SysAllocStringLen)>(aut, "SysAllocStringLen");
-    api.freeString = entry<decltype(&SysFreeString)>(aut, "SysFreeString");
+    api.allocString = Entry{GetProcAddress(aut, "SysAllocStringLen")};
+    api.freeString = Entry{GetProcAddress(aut, "SysFreeString")};
     api.com = (SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE) && api.allocString && api.freeString;
     return api.com;
 }
@@ -83,8 +87,9 @@ bool oleacc() {
     if (api.accTried) return api.acc;
     api.accTried = true;
     const HMODULE acc = systemDll(L"oleacc.dll");
-    api.createStandard = entry<decltype(&CreateStdAccessibleObject)>(acc, "CreateStdAccessibleObject");
-    api.lresultFromObject = entry<decltype(&LresultFromObject)>(acc, "LresultFromObject");
+    if (!acc) return false;
+    api.createStandard = Entry{GetProcAddress(acc, "CreateStdAccessibleObject")};
+    api.lresultFromObject = Entry{GetProcAddress(acc, "LresultFromObject")};
     api.acc = com() && api.createStandard && api.lresultFromObject;
     return api.acc;
 }
@@ -95,23 +100,23 @@ BSTR copy(std::u16string_view text) {
 
 // Annotates the window's own object (OBJID_CLIENT) with the description:
 // Windows' own objects and providers then give it in every property of
-// kAnnotated, and everything else as for any standard control. True when
-// the window carries it; false where dynamic annotation is missing (Wine
-// answers SetHwndPropStr with E_NOTIMPL), from the first failure on.
+// kAnnotated the system knows, and everything else as for any standard
+// control. True when the window carries it; false where dynamic annotation
+// is missing (Wine answers SetHwndPropStr with E_NOTIMPL), from the first
+// failure on.
 bool annotate(HWND hwnd, std::u16string_view description) {
     if (!com() || !api.props) return false;
     const BSTR text = copy(description);  // ends with a 0, as the call wants
-    if (!text) return false;
-    const int count = api.annotated ? api.annotated : static_cast<int>(std::size(kAnnotated));
     int set = 0;
-    while (set < count && SUCCEEDED(api.props->SetHwndPropStr(hwnd, DWORD(OBJID_CLIENT), CHILDID_SELF, kAnnotated[set], text)))
+    while (text && set < static_cast<int>(std::size(kAnnotated)) &&
+           SUCCEEDED(api.props->SetHwndPropStr(hwnd, DWORD(OBJID_CLIENT), CHILDID_SELF, kAnnotated[set], text)))
         ++set;
     api.freeString(text);
-    if (set == 0 && !api.annotated) {  // never worked: not tried again
+    if (set == 0 && !api.annotates) {  // never worked: not tried again
         api.props->Release();
         api.props = nullptr;
     }
-    if (!api.annotated) api.annotated = set;
+    api.annotates = api.annotates || set > 0;
     return set > 0;
 }
 
@@ -129,13 +134,15 @@ bool isSelf(const VARIANT& child) {
     }
 }
 
-// Made with the process heap, with no exception: a null result is a failure
-// the caller handles. Deleted only by the last Release, hence the protected
+// Made with no exception: a null result is a failure the caller handles.
+// With malloc and free, which the compiler knows to throw nothing, so that
+// no exception tables come with them (HeapAlloc and HeapFree are not
+// declared so). Deleted only by the last Release, hence the protected
 // destructor; COM interfaces have no virtual destructor.
 class HeapObject {
 public:
-    static void* operator new(std::size_t size) noexcept { return HeapAlloc(GetProcessHeap(), 0, size); }
-    static void operator delete(void* p) noexcept { HeapFree(GetProcessHeap(), 0, p); }
+    static void* operator new(std::size_t size) noexcept { return std::malloc(size); }
+    static void operator delete(void* p) noexcept { std::free(p); }
 
 protected:
     ULONG addRef() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
@@ -162,7 +169,7 @@ class Described final : public IAccessible,  // NOLINT(cppcoreguidelines-virtual
                         public IOleWindow,
                         public HeapObject {
 public:
-    Described(IAccessible* standard, std::u16string_view description)
+    Described(IAccessible* standard, std::u16string_view description) noexcept
         : standard_(standard), description_(description) {}
     Described(const Described&) = delete;
     Described& operator=(const Described&) = delete;
@@ -185,7 +192,14 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
     ULONG STDMETHODCALLTYPE Release() override {
         const LONG left = release();
-        if (left == 0) delete this;
+        if (left == 0) {
+            // Here, not in the destructor: that would have to be noexcept
+            // around calls that are not.
+            if (enum_) enum_->Release();
+            if (window_) window_->Release();
+            standard_->Release();
+            delete this;
+        }
         return static_cast<ULONG>(left);
     }
 
@@ -195,11 +209,11 @@ public:
     // keeps the standard object's answer.
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* out) override {
         if (!out || !isSelf(child)) return standard_->get_accDescription(child, out);
-        return described(out);
+        *out = copy(description_);
+        return *out ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* out) override {
-        if (!out || !isSelf(child)) return standard_->get_accHelp(child, out);
-        return described(out);
+        return out && isSelf(child) ? get_accDescription(child, out) : standard_->get_accHelp(child, out);
     }
 
     // A late-bound client (IDispatch) reads them through Invoke: those are
@@ -210,7 +224,10 @@ public:
         if ((id == DISPID_ACC_DESCRIPTION || id == DISPID_ACC_HELP) && (flags & DISPATCH_PROPERTYGET) && params &&
             params->cNamedArgs == 0 && params->cArgs <= 1 && (params->cArgs == 0 || isSelf(params->rgvarg[0]))) {
             if (!result) return S_OK;
-            const HRESULT hr = described(&result->bstrVal);
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            const HRESULT hr = get_accDescription(self, &result->bstrVal);
             if (SUCCEEDED(hr)) result->vt = VT_BSTR;
             return hr;
         }
@@ -268,16 +285,7 @@ public:
     HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL on) override { return window_->ContextSensitiveHelp(on); }
 
 private:
-    ~Described() {
-        if (enum_) enum_->Release();
-        if (window_) window_->Release();
-        standard_->Release();
-    }
-
-    HRESULT described(BSTR* out) const {
-        *out = copy(description_);
-        return *out ? S_OK : E_OUTOFMEMORY;
-    }
+    ~Described() = default;
 
     // Whether the standard object has the interface; kept once asked.
     bool standardHas(REFIID iid, void** kept) {
@@ -352,7 +360,9 @@ LRESULT CALLBACK describedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         // What the annotation keeps for the window is freed with it only
         // once it is cleared ("Dynamic Annotation": clear it when the
         // window is destroyed).
-        api.props->ClearHwndProps(hwnd, DWORD(OBJID_CLIENT), CHILDID_SELF, kAnnotated, api.annotated);
+        // One by one: a system refuses a list with a property it does not
+        // know (the full description before Windows 10 version 1703).
+        for (const GUID& prop : kAnnotated) api.props->ClearHwndProps(hwnd, DWORD(OBJID_CLIENT), CHILDID_SELF, &prop, 1);
     }
     return CallWindowProcW(next, hwnd, msg, wp, lp);
 }

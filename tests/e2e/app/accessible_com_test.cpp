@@ -11,6 +11,7 @@
 #include <oleacc.h>
 #include <servprov.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,18 +68,20 @@ std::wstring text(BSTR s) {
     return t;
 }
 
-std::wstring description(IUnknown* object) {
+// The description, or with help set the help.
+std::wstring description(IUnknown* object, bool help = false) {
     const Ref acc = query(object, __uuidof(IAccessible));
     if (!acc) return L"(no IAccessible)";
     VARIANT self{};
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
     BSTR s = nullptr;
-    return static_cast<IAccessible*>(acc.get())->get_accDescription(self, &s) == S_OK ? text(s) : L"(failed)";
+    auto* a = static_cast<IAccessible*>(acc.get());
+    return (help ? a->get_accHelp(self, &s) : a->get_accDescription(self, &s)) == S_OK ? text(s) : L"(failed)";
 }
 
 // As a script reads it: IDispatch::Invoke, no type information asked for.
-std::wstring lateBoundDescription(IUnknown* object) {
+std::wstring lateBoundDescription(IUnknown* object, DISPID id = DISPID_ACC_DESCRIPTION) {
     const Ref disp = query(object, __uuidof(IDispatch));
     if (!disp) return L"(no IDispatch)";
     VARIANT self{};
@@ -87,7 +90,7 @@ std::wstring lateBoundDescription(IUnknown* object) {
     DISPPARAMS params{&self, nullptr, 1, 0};
     VARIANT result{};
     const HRESULT hr = static_cast<IDispatch*>(disp.get())
-                           ->Invoke(DISPID_ACC_DESCRIPTION, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
+                           ->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
                                     &params, &result, nullptr, nullptr);
     if (hr != S_OK || result.vt != VT_BSTR) return L"(failed)";
     return text(result.bstrVal);
@@ -95,12 +98,38 @@ std::wstring lateBoundDescription(IUnknown* object) {
 
 std::wstring wide(std::u16string_view s) { return std::wstring(s.begin(), s.end()); }
 
+// Whether this system has dynamic annotation (SetHwndPropStr on a window of
+// this process): there the program annotates Windows' own object, whose
+// COM rules are Windows' to keep, and hands out no object of its own.
+bool annotationWorks() {
+    // oleacc.h's CLSID_AccPropServices, IID_IAccPropServices and PROPID_ACC_DESCRIPTION.
+    constexpr GUID kServices = {0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
+    constexpr GUID kInterface = {0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
+    constexpr GUID kDescription = {0x4d48dfe4, 0xbd3f, 0x491f, {0xa6, 0x48, 0x49, 0x2d, 0x6f, 0x20, 0xc5, 0x88}};
+    IAccPropServices* props = nullptr;
+    if (FAILED(CoCreateInstance(kServices, nullptr, CLSCTX_INPROC_SERVER, kInterface, reinterpret_cast<void**>(&props))))
+        return false;
+    const HWND w = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HRESULT hr = props->SetHwndPropStr(w, DWORD(OBJID_CLIENT), CHILDID_SELF, kDescription, L"probe");
+    if (SUCCEEDED(hr)) props->ClearHwndProps(w, DWORD(OBJID_CLIENT), CHILDID_SELF, &kDescription, 1);
+    DestroyWindow(w);
+    props->Release();
+    return SUCCEEDED(hr);
+}
+
 // One test: COM and the objects' state are the process's, and COM is begun
 // once per program, by the first screen reader's request.
 TEST(AccessibleObject, KeepsComsRulesAndComEndsWithTheWindows) {
     APTTYPE type{};
     APTTYPEQUALIFIER qualifier{};
     ASSERT_EQ(CoGetApartmentType(&type, &qualifier), CO_E_NOTINITIALIZED) << "COM begun before the test";
+    bool annotated = false;
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        annotated = annotationWorks();
+        CoUninitialize();
+    }
+    if (annotated) std::cout << "This system has dynamic annotation: the objects are its own, only the hint is checked\n";
     {
         ui::Application app;
         app.initialize(GetModuleHandleW(nullptr), 1);
@@ -124,6 +153,10 @@ TEST(AccessibleObject, KeepsComsRulesAndComEndsWithTheWindows) {
                 if (Ref r = query(first.get(), i.iid)) got.emplace_back(&i, std::move(r));
             }
             ASSERT_GE(got.size(), 3u);  // IUnknown, IDispatch, IAccessible at least
+            if (annotated) {
+                EXPECT_EQ(description(first.get()), wide(d.hint));
+                continue;
+            }
             for (const auto& [from, ref] : got) {
                 SCOPED_TRACE(std::string("from ") + from->name);
                 // Identity: one IUnknown whatever interface it is asked of.
@@ -131,7 +164,7 @@ TEST(AccessibleObject, KeepsComsRulesAndComEndsWithTheWindows) {
                 EXPECT_EQ(unknown.get(), identity.get());
                 // Reflexive, symmetric and transitive: from any of them, every
                 // other is handed out, and it is the same object, ours (it
-                // reads the hint, early- and late-bound).
+                // reads the hint as its description and help, early- and late-bound).
                 for (const auto& [to, unused] : got) {
                     SCOPED_TRACE(std::string("to ") + to->name);
                     const Ref other = query(ref.get(), to->iid);
@@ -141,7 +174,9 @@ TEST(AccessibleObject, KeepsComsRulesAndComEndsWithTheWindows) {
                     EXPECT_NE(query(other.get(), from->iid), nullptr);
                 }
                 EXPECT_EQ(description(ref.get()), wide(d.hint));
+                EXPECT_EQ(description(ref.get(), true), wide(d.hint));
                 EXPECT_EQ(lateBoundDescription(ref.get()), wide(d.hint));
+                EXPECT_EQ(lateBoundDescription(ref.get(), DISPID_ACC_HELP), wide(d.hint));
                 EXPECT_EQ(query(ref.get(), __uuidof(IServiceProvider)), nullptr);
             }
         }

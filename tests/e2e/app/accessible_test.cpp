@@ -422,7 +422,8 @@ TEST(AccessibleDescriptions, NoPropertyAScreenReaderReadsHoldsAPassword) {
                 for (const uia::PropertyId id : properties) {
                     const std::wstring value = client.text(e, id);
                     if (value.find(L'(') != 0) ++uiaRead;
-                    EXPECT_EQ(value.find(kMarker), std::wstring::npos) << "UI Automation property " << id;
+                    EXPECT_EQ(value.find(kMarker), std::wstring::npos)
+                        << "UI Automation property " << id << " reads " << narrow(value);
                 }
             }
             client.release(e);
@@ -439,7 +440,7 @@ TEST(AccessibleDescriptions, NoPropertyAScreenReaderReadsHoldsAPassword) {
                     const std::wstring value = accText(acc, get, child);
                     if (value.find(L'(') != 0) ++accRead;
                     EXPECT_EQ(value.find(kMarker), std::wstring::npos) << "Active Accessibility, object " << long(object)
-                                                                       << ", child " << child;
+                                                                       << ", child " << child << ": " << narrow(value);
                 }
             }
             acc->Release();
@@ -449,7 +450,7 @@ TEST(AccessibleDescriptions, NoPropertyAScreenReaderReadsHoldsAPassword) {
     // processes at all).
     EXPECT_GT(accRead, 0);
     std::cout << windows.size() << " windows: " << accRead << " Active Accessibility texts and " << uiaRead
-              << " UI Automation texts read, none with the password\n";
+              << " UI Automation texts read\n";
     CoUninitialize();
 }
 
