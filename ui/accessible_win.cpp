@@ -357,11 +357,11 @@ LRESULT CALLBACK describedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         if (GetFocus() == hwnd) Form::focusMovedTo(hwnd);
         return result;
     } else if (msg == WM_DESTROY && c->annotated(part) > 0 && api.props) {
-        // What the annotation keeps for the window is freed with it only
-        // once it is cleared ("Dynamic Annotation": clear it when the
-        // window is destroyed).
-        // One by one: a system refuses a list with a property it does not
-        // know (the full description before Windows 10 version 1703).
+        // The annotation goes with the window: "Clearing the annotation for
+        // a property will cause any associated resources to be released"
+        // (IAccPropServices::ClearProps). One property at a time: a list
+        // with one the system does not know (the full description before
+        // Windows 10 version 1703) is refused whole with E_INVALIDARG.
         for (const GUID& prop : kAnnotated) api.props->ClearHwndProps(hwnd, DWORD(OBJID_CLIENT), CHILDID_SELF, &prop, 1);
     }
     return CallWindowProcW(next, hwnd, msg, wp, lp);
