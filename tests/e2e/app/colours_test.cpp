@@ -26,6 +26,9 @@ using qve2e::QuorvaneApp;
 namespace {
 
 constexpr int kIndices[] = {COLOR_BTNFACE, COLOR_WINDOWTEXT, COLOR_BTNTEXT};
+// The hint bar's bevel, in the system's shadow and highlight colours, left
+// out of what is read of it (a pixel wide; two for any density).
+constexpr int kBevel = 2;
 
 // The system colours this test sets, as they were when it started, put back
 // however it ends (the colours set are kept for every process started later).
@@ -89,13 +92,13 @@ TEST(Colours, ASchemePickedWhileTheWindowIsOpenIsPaintedAtOnceAndBackAgain) {
     const HWND bar = app.control(fixture::kHintBar.control);
     const std::string_view button = showHint(app);
     ASSERT_FALSE(button.empty()) << "no button in view with the hint bar";
-    ASSERT_TRUE(qvwin::waitPainted(bar, oldText, oldFace, {}));
+    ASSERT_TRUE(qvwin::waitPainted(bar, oldText, oldFace, {}, kBevel));
 
     // The hint bar's text in the new window-text colour, the headings still
     // navy (high contrast is off), all on the new button face, nothing of
     // the old colours left.
     setScheme(app, face, text);
-    EXPECT_TRUE(qvwin::waitPainted(bar, text, face, {oldFace, oldText})) << "the hint bar";
+    EXPECT_TRUE(qvwin::waitPainted(bar, text, face, {oldFace, oldText}, kBevel)) << "the hint bar";
     EXPECT_EQ(qvwin::hintBarText(app), qvwin::buttonHint(button));
     for (const fixture::Text& h : fixture::kHeadings) {
         EXPECT_TRUE(qvwin::waitPainted(app.control(h.control), navy, face, {oldFace, text})) << h.control;
@@ -104,7 +107,7 @@ TEST(Colours, ASchemePickedWhileTheWindowIsOpenIsPaintedAtOnceAndBackAgain) {
     // And back.
     setScheme(app, oldFace, oldText);
     scrollIntoView(bar);
-    EXPECT_TRUE(qvwin::waitPainted(bar, oldText, oldFace, {face, text})) << "the hint bar, back";
+    EXPECT_TRUE(qvwin::waitPainted(bar, oldText, oldFace, {face, text}, kBevel)) << "the hint bar, back";
     for (const fixture::Text& h : fixture::kHeadings) {
         EXPECT_TRUE(qvwin::waitPainted(app.control(h.control), navy, oldFace, {face})) << h.control << ", back";
     }

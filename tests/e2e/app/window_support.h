@@ -287,9 +287,11 @@ inline testing::AssertionResult focusByClick(const qve2e::QuorvaneApp& app, std:
 
 // The colours a control shows on the screen: how many of its pixels have
 // each colour (COLORREF), read from the screen where the control lies, in
-// the part of it its window shows.
-inline std::map<COLORREF, int> screenColours(HWND control) {
+// the part of it its window shows, less `inset` pixels at each side (a
+// panel's bevel).
+inline std::map<COLORREF, int> screenColours(HWND control, int inset = 0) {
     RECT r = e2e::windowRect(control);
+    InflateRect(&r, -inset, -inset);
     RECT view = e2e::clientRect(GetAncestor(control, GA_PARENT));
     MapWindowPoints(GetAncestor(control, GA_PARENT), nullptr, reinterpret_cast<POINT*>(&view), 2);
     IntersectRect(&r, &r, &view);
@@ -340,25 +342,43 @@ inline std::string describeColours(const std::map<COLORREF, int>& counts) {
     return out.empty() ? " nothing in view" : out;
 }
 
-// A text painted in `text` on `background`: the control shows both colours
-// (glyphs' edges may blend them) and none of the `absent` ones. Waits for
-// it, since a repaint comes when the control's thread gets to it; false,
-// with what it showed last, when it never did.
+// The colour a control shows most, the background aside: its text's, since
+// a glyph's edges blend its colour with the background's in many shades
+// (and with ClearType in coloured ones), each far rarer than the colour
+// itself. 0xFFFFFFFF when it shows nothing else.
+inline COLORREF mostBesides(const std::map<COLORREF, int>& counts, COLORREF background) {
+    COLORREF most = 0xFFFFFFFF;
+    int n = 0;
+    for (const auto& [colour, count] : counts) {
+        if (colour != background && count > n) {
+            most = colour;
+            n = count;
+        }
+    }
+    return most;
+}
+
+// A text painted in `text` on `background`: the control (less `inset`
+// pixels at each side) shows the background, the text's colour most besides
+// it, and none of the `absent` colours (which no blend of the two may give).
+// Waits for it, since a repaint comes when the control's thread gets to it;
+// false, with what it showed last, when it never did.
 inline ::testing::AssertionResult waitPainted(HWND control, COLORREF text, COLORREF background,
-                                              const std::vector<COLORREF>& absent) {
+                                              const std::vector<COLORREF>& absent = {}, int inset = 0) {
     e2e::scrollIntoView(control);
     std::map<COLORREF, int> seen;
     const bool painted = e2e::waitFor([&] {
-        seen = screenColours(control);
-        if (seen[text] < 4 || seen[background] == 0) return false;
+        seen = screenColours(control, inset);
+        if (!seen.count(background) || mostBesides(seen, background) != text) return false;
         for (const COLORREF c : absent) {
-            if (seen.count(c) && seen[c] > 0) return false;
+            if (seen.count(c)) return false;
         }
         return true;
     });
     if (painted) return ::testing::AssertionSuccess();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
-    failure << "text " << hex(text) << " on " << hex(background) << " and none of";
+    failure << "text " << hex(text) << " on " << hex(background);
+    if (absent.size()) failure << " and none of";
     for (const COLORREF c : absent) failure << ' ' << hex(c);
     return failure << " wanted; shown:" << describeColours(seen);
 }

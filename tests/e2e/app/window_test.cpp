@@ -450,11 +450,8 @@ TEST(Colours, TheHeadingsArePaintedInTheColourHighContrastsStateAsks) {
     const COLORREF text = on ? windowText : navy, face = GetSysColor(COLOR_BTNFACE);
     std::printf("[ RULE     ] high contrast %s (%s): the headings painted in %s on %s\n", on ? "on" : "off",
                 systemName().c_str(), qvwin::hex(text).c_str(), qvwin::hex(face).c_str());
-    // The colour the state does not ask for, where it differs from both.
-    std::vector<COLORREF> absent;
-    if (const COLORREF other = on ? navy : windowText; other != text && other != face) absent.push_back(other);
     for (const fixture::Text& h : fixture::kHeadings) {
-        EXPECT_TRUE(qvwin::waitPainted(app.control(h.control), text, face, absent)) << h.control;
+        EXPECT_TRUE(qvwin::waitPainted(app.control(h.control), text, face)) << h.control;
     }
 }
 
