@@ -18,6 +18,14 @@ static_assert(kMsgSysColorChange == WM_SYSCOLORCHANGE && kMsgSettingChange == WM
               kSetHighContrast == SPI_SETHIGHCONTRAST && kColorWindowText == COLOR_WINDOWTEXT &&
               kColorButtonFace == COLOR_BTNFACE && kSystemColorCount == COLOR_MENUBAR + 1);
 
+#if defined(QV_TEST_HOOKS)
+// Test builds only: high contrast's state as a test set it with the message
+// "QuorvaneTestHighContrast" (wParam 0: the system's answer, 1: off, 2: on),
+// read in place of the system's on the next change; Wine cannot turn high
+// contrast on.
+WPARAM testHighContrast = 0;
+#endif
+
 constexpr wchar_t kPanelClass[] = L"TPanel";
 constexpr wchar_t kImageClass[] = L"TImage";
 constexpr wchar_t kPasswordChar = L'*';
@@ -487,6 +495,9 @@ void Form::readSystemColors() {
     hc.cbSize = sizeof hc;
     colors_.highContrast =
         SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON) != 0;
+#if defined(QV_TEST_HOOKS)
+    if (testHighContrast) colors_.highContrast = testHighContrast == 2;
+#endif
     for (std::uint32_t i = 0; i < kSystemColorCount; ++i) colors_.colors[i] = GetSysColor(static_cast<int>(i));
 }
 
@@ -548,6 +559,11 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == outOfMemory) {
         void* huge = ::operator new(static_cast<std::size_t>(PTRDIFF_MAX) / 2);
         ::operator delete(huge);
+        return 0;
+    }
+    static const UINT highContrast = RegisterWindowMessageW(L"QuorvaneTestHighContrast");
+    if (msg == highContrast) {
+        testHighContrast = wp;
         return 0;
     }
 #endif

@@ -1,5 +1,6 @@
-// The system's colours changed while the main window is open: what it paints
-// itself (the headings, the hint bar) follows at once, and back again.
+// The system's colours, and high contrast, changed while the main window is
+// open: what it paints itself (the headings, the hint bar) follows at once,
+// and back again.
 //
 // Runs the test build: Wine keeps each process's system colours as it first
 // read them, so colours set by this test's process never reach a running
@@ -7,9 +8,10 @@
 // colour after the WM_SYSCOLORCHANGE). A test hook has Quorvane set them in
 // its own process, which then gets WM_SYSCOLORCHANGE like every other
 // window. On Windows the test skips: it would change the user's colours.
-// High contrast itself cannot be turned on under Wine: the unit tests' model
-// (tests/unit/colors_test.cpp) and, on Windows, the test download's
-// Colours.TheHeadingsArePaintedInTheColourHighContrastsStateAsks show it.
+// High contrast itself cannot be turned on under Wine: another hook has
+// Quorvane take the state from the test. What the system answers is the
+// unit tests' model (tests/unit/colors_test.cpp) and, on Windows, the test
+// download's Colours.TheHeadingsArePaintedInTheColourHighContrastsStateAsks.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,42 @@ TEST(Colours, ASchemePickedWhileTheWindowIsOpenIsPaintedAtOnceAndBackAgain) {
     EXPECT_TRUE(qvwin::waitPainted(bar, oldText, oldFace, {face, text}, kBevel)) << "the hint bar, back";
     for (const fixture::Text& h : fixture::kHeadings) {
         EXPECT_TRUE(qvwin::waitPainted(app.control(h.control), navy, oldFace, {face})) << h.control << ", back";
+    }
+}
+
+// Has Quorvane take high contrast as on or off (the test build's hook: 1
+// off, 2 on), then tells it, as Windows does, that the setting changed.
+void turnHighContrast(const QuorvaneApp& app, bool on) {
+    static const UINT highContrast = RegisterWindowMessageW(L"QuorvaneTestHighContrast");
+    DWORD_PTR ignored = 0;
+    const UINT timeout = static_cast<UINT>(kDefaultTimeout.count());
+    ASSERT_TRUE(SendMessageTimeoutW(app.form(), highContrast, on ? 2 : 1, 0, SMTO_ABORTIFHUNG, timeout, &ignored));
+    ASSERT_TRUE(SendMessageTimeoutW(app.form(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0, SMTO_ABORTIFHUNG, timeout,
+                                    &ignored));
+}
+
+// High contrast turned on and off while the window is open, with a theme of
+// the colours already in use: no colour changes, so no WM_SYSCOLORCHANGE
+// comes and the system repaints nothing; the window repaints itself on
+// WM_SETTINGCHANGE, the headings in the window-text colour and navy again.
+// Wine cannot turn high contrast on, so the test build takes the state from
+// the test; the system's answer to it is the unit model's part.
+TEST(Colours, HighContrastTurnedOnAndOffWhileTheWindowIsOpenRepaintsTheHeadings) {
+    QuorvaneApp app;
+    app.dismissAbout();
+    const COLORREF navy = fixture::kHeadingNavy, text = GetSysColor(COLOR_WINDOWTEXT), face = GetSysColor(COLOR_BTNFACE);
+    ASSERT_NE(navy, text);
+    ASSERT_FALSE(qvwin::highContrastOn()) << "high contrast is on here already";
+    for (const fixture::Text& h : fixture::kHeadings) {
+        ASSERT_TRUE(qvwin::waitPainted(app.control(h.control), navy, face)) << h.control;
+    }
+    turnHighContrast(app, true);
+    for (const fixture::Text& h : fixture::kHeadings) {
+        EXPECT_TRUE(qvwin::waitPainted(app.control(h.control), text, face)) << h.control << ", on";
+    }
+    turnHighContrast(app, false);
+    for (const fixture::Text& h : fixture::kHeadings) {
+        EXPECT_TRUE(qvwin::waitPainted(app.control(h.control), navy, face)) << h.control << ", off";
     }
 }
 
