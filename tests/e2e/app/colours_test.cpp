@@ -83,11 +83,11 @@ TEST(Colours, ASchemePickedWhileTheWindowIsOpenIsPaintedAtOnceAndBackAgain) {
     ASSERT_FALSE(qvwin::highContrastOn()) << "high contrast is on, which Wine cannot do";
     const ColoursRestored restored;
     const COLORREF oldFace = restored.face(), oldText = restored.text();
-    // Colours that no blend of the old ones at a glyph's edge can take.
-    const COLORREF face = RGB(0x30, 0x70, 0x40), text = RGB(0xF0, 0xD0, 0x20);
+    // Colours other than the old ones, which no blend of the old ones at a
+    // glyph's edge can take (Wine's own are a light grey and black).
+    const COLORREF face = oldFace != RGB(0x30, 0x70, 0x40) ? RGB(0x30, 0x70, 0x40) : RGB(0x70, 0x30, 0x40);
+    const COLORREF text = oldText != RGB(0xF0, 0xD0, 0x20) ? RGB(0xF0, 0xD0, 0x20) : RGB(0xD0, 0xF0, 0x20);
     const COLORREF navy = fixture::kHeadingNavy;
-    ASSERT_NE(oldFace, face);
-    ASSERT_NE(oldText, text);
 
     QuorvaneApp app;
     app.dismissAbout();
