@@ -99,7 +99,7 @@ TEST(Colours, ASchemePickedWhileTheWindowIsOpenIsPaintedAtOnceAndBackAgain) {
     // The hint bar's text in the new window-text colour, the headings still
     // navy (high contrast is off), all on the new button face, nothing of
     // the old colours left.
-    setScheme(app, face, text);
+    ASSERT_NO_FATAL_FAILURE(setScheme(app, face, text));
     EXPECT_TRUE(qvwin::waitPainted(bar, text, face, {oldFace, oldText}, kBevel)) << "the hint bar";
     EXPECT_EQ(qvwin::hintBarText(app), qvwin::buttonHint(button));
     for (const fixture::Text& h : fixture::kHeadings) {
@@ -107,7 +107,7 @@ TEST(Colours, ASchemePickedWhileTheWindowIsOpenIsPaintedAtOnceAndBackAgain) {
     }
 
     // And back.
-    setScheme(app, oldFace, oldText);
+    ASSERT_NO_FATAL_FAILURE(setScheme(app, oldFace, oldText));
     scrollIntoView(bar);
     EXPECT_TRUE(qvwin::waitPainted(bar, oldText, oldFace, {face, text}, kBevel)) << "the hint bar, back";
     for (const fixture::Text& h : fixture::kHeadings) {
@@ -141,11 +141,11 @@ TEST(Colours, HighContrastTurnedOnAndOffWhileTheWindowIsOpenRepaintsTheHeadings)
     for (const fixture::Text& h : fixture::kHeadings) {
         ASSERT_TRUE(qvwin::waitPainted(app.control(h.control), navy, face)) << h.control;
     }
-    turnHighContrast(app, true);
+    ASSERT_NO_FATAL_FAILURE(turnHighContrast(app, true));
     for (const fixture::Text& h : fixture::kHeadings) {
         EXPECT_TRUE(qvwin::waitPainted(app.control(h.control), text, face)) << h.control << ", on";
     }
-    turnHighContrast(app, false);
+    ASSERT_NO_FATAL_FAILURE(turnHighContrast(app, false));
     for (const fixture::Text& h : fixture::kHeadings) {
         EXPECT_TRUE(qvwin::waitPainted(app.control(h.control), navy, face)) << h.control << ", off";
     }
