@@ -209,7 +209,7 @@ void MainWindow::onFocus(ui::Control& c) {
 
 std::u16string_view MainWindow::accessibleDescription(const ui::Control& c) const { return rowHint(c.name()); }
 
-bool MainWindow::onMessage(UINT msg, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& result) {
+bool MainWindow::onMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
 #if defined(QV_TEST_HOOKS)
     // Test builds only: lets the tests raise an error inside a handler.
     static const UINT raise = RegisterWindowMessageW(L"QuorvaneTestRaiseError");
@@ -217,8 +217,21 @@ bool MainWindow::onMessage(UINT msg, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& resu
         result = 0;
         throw ui::Error("Test error raised on request");
     }
+    // Test builds only: sets a system colour (wParam: its index, lParam:
+    // the colour) from this process, as a colour scheme picked while the
+    // window is open. Wine keeps each process's system colours as it first
+    // read them, so one set from another process never reaches this one.
+    static const UINT setColor = RegisterWindowMessageW(L"QuorvaneTestSetSysColor");
+    if (msg == setColor) {
+        const int index = static_cast<int>(wp);
+        const COLORREF color = static_cast<COLORREF>(lp);
+        result = SetSysColors(1, &index, &color);
+        return true;
+    }
 #else
     (void)msg;
+    (void)wp;
+    (void)lp;
     (void)result;
 #endif
     return false;

@@ -8,10 +8,23 @@
 
 #include "ui/accessible_win.h"
 #include "ui/application_win.h"
+#include "ui/colors.h"
 #include "ui/scaling.h"
 
 namespace ui {
 namespace {
+
+static_assert(kMsgSysColorChange == WM_SYSCOLORCHANGE && kMsgSettingChange == WM_SETTINGCHANGE &&
+              kSetHighContrast == SPI_SETHIGHCONTRAST && kColorWindowText == COLOR_WINDOWTEXT &&
+              kColorButtonFace == COLOR_BTNFACE && kSystemColorCount == COLOR_MENUBAR + 1);
+
+#if defined(QV_TEST_HOOKS)
+// Test builds only: high contrast's state as a test set it with the message
+// "QuorvaneTestHighContrast" (wParam 0: the system's answer, 1: off, 2: on),
+// read in place of the system's on the next change; Wine cannot turn high
+// contrast on.
+WPARAM testHighContrast = 0;
+#endif
 
 constexpr wchar_t kPanelClass[] = L"TPanel";
 constexpr wchar_t kImageClass[] = L"TImage";
@@ -19,10 +32,6 @@ constexpr wchar_t kPasswordChar = L'*';
 // An open drop-down list shows this many items before it scrolls.
 constexpr int kDropDownItems = 8;
 constexpr int kDesignItemHeight = 13;
-
-COLORREF toColorRef(std::uint32_t color) {
-    return (color & kSystemColor) ? GetSysColor(static_cast<int>(color & 0xFF)) : static_cast<COLORREF>(color);
-}
 
 void registerClassOnce(const wchar_t* name, WNDPROC proc, HINSTANCE instance, HICON icon, HICON smallIcon) {
     WNDCLASSEXW existing{};
@@ -192,6 +201,7 @@ void Form::create() {
     hwnd_ = CreateWindowExW(exStyle, wide(className), wide(caption), style, x, y, width, height, app_.handle(), nullptr,
                             instance, this);
     if (!hwnd_) throwLastError("Cannot create a window");
+    readSystemColors();
     createControls();
     updateScrollBars();
     onCreate();
@@ -480,6 +490,17 @@ void Form::layoutAligned() {
 
 // ---------------------------------------------------------------- painting
 
+void Form::readSystemColors() {
+    HIGHCONTRASTW hc{};
+    hc.cbSize = sizeof hc;
+    colors_.highContrast =
+        SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON) != 0;
+#if defined(QV_TEST_HOOKS)
+    if (testHighContrast) colors_.highContrast = testHighContrast == 2;
+#endif
+    for (std::uint32_t i = 0; i < kSystemColorCount; ++i) colors_.colors[i] = GetSysColor(static_cast<int>(i));
+}
+
 void Form::paintPanel(const Control& c, HDC dc) {
     RECT rc{};
     GetClientRect(c.hwnd(), &rc);
@@ -494,7 +515,7 @@ void Form::paintPanel(const Control& c, HDC dc) {
     if (text.empty()) return;
     const HGDIOBJ old = SelectObject(dc, c.ownFont() ? c.ownFont() : font_);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, toColorRef(c.desc().font ? c.desc().font->color : desc_.font.color));
+    SetTextColor(dc, textColor(c.desc().font ? c.desc().font->color : desc_.font.color, colors_));
     // One line, centred; a text wider than the bar is cut at both ends.
     DrawTextW(dc, wide(text), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
@@ -540,6 +561,11 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
         ::operator delete(huge);
         return 0;
     }
+    static const UINT highContrast = RegisterWindowMessageW(L"QuorvaneTestHighContrast");
+    if (msg == highContrast) {
+        testHighContrast = wp;
+        return 0;
+    }
 #endif
     LRESULT own = 0;
     if (onMessage(msg, wp, lp, own)) return own;
@@ -576,10 +602,21 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             HDC dc = reinterpret_cast<HDC>(wp);
             Control* c = controlByHwnd(reinterpret_cast<HWND>(lp));
             const FontDesc* font = c ? c->desc().font : nullptr;
-            SetTextColor(dc, toColorRef(font ? font->color : desc_.font.color));
-            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            SetTextColor(dc, textColor(font ? font->color : desc_.font.color, colors_));
+            SetBkColor(dc, backgroundColor(colors_));
+            // The system's own brush: it takes a changed colour by itself.
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
+        case WM_SETTINGCHANGE:
+        case WM_SYSCOLORCHANGE:
+            // Both come to top-level windows only: the form repaints its
+            // controls too. The standard controls read the system's colours
+            // as they paint; the labels and panels take them from colors_.
+            if (colorsChangeWith(msg, wp)) {
+                readSystemColors();
+                RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            }
+            break;
         case WM_ACTIVATE:
             // Activated while a command types elsewhere: the front goes back.
             if (LOWORD(wp) != WA_INACTIVE && app_.handFrontBack()) return 0;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/colors.h"
 #include "ui/desc.h"
 
 namespace ui {
@@ -155,6 +156,8 @@ private:
     void scrollTo(int x, int y);
     void onScroll(int bar, int request);
     void layoutAligned();
+    // Reads high contrast's state and the system colours into colors_.
+    void readSystemColors();
     void paintPanel(const Control& c, HDC dc);
     void paintImage(HDC dc);
 
@@ -170,6 +173,9 @@ private:
     HWND lastFocus_ = nullptr;
     bool restoringFocus_ = false;  // while WM_ACTIVATE puts the focus back
     std::vector<std::unique_ptr<Control>> controls_;
+    // What the labels and panels paint with: read as the window is made and
+    // again whenever the system's colours or high contrast change.
+    SystemColors colors_;
     // The controls' own fonts, one per description font.
     std::vector<std::pair<const FontDesc*, HFONT>> fonts_;
 };

@@ -25,6 +25,11 @@ target_link_libraries(about_e2e PRIVATE qv_e2e_app)
 qv_add_e2e_test(errorbox_testhooks_e2e ${CMAKE_CURRENT_LIST_DIR}/errorbox_test.cpp)
 target_link_libraries(errorbox_testhooks_e2e PRIVATE qv_e2e_app_testhooks)
 
+# The system's colours changed while the window is open: set from inside
+# Quorvane through a test hook (see the file's comment), so the test build.
+qv_add_e2e_test(colours_testhooks_e2e ${CMAKE_CURRENT_LIST_DIR}/colours_test.cpp)
+target_link_libraries(colours_testhooks_e2e PRIVATE qv_e2e_app_testhooks)
+
 qv_add_e2e_test(version_e2e ${CMAKE_CURRENT_LIST_DIR}/version_test.cpp)
 target_link_libraries(version_e2e PRIVATE qv_e2e_app version)
 

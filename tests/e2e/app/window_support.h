@@ -14,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "harness.h"
 #include "app/main_window.h"
@@ -276,6 +281,112 @@ inline testing::AssertionResult focusByClick(const qve2e::QuorvaneApp& app, std:
                                        << focusedName(app) << ", under the cursor " << describeAt(cursor)
                                        << ", foreground " << (fg ? e2e::narrow(e2e::className(fg)) : "none")
                                        << ", main window enabled " << e2e::isEnabled(app.form());
+}
+
+// ---- colours on the screen
+
+// The colours a control shows on the screen: how many of its pixels have
+// each colour (COLORREF), read from the screen where the control lies, in
+// the part of it its window shows, less `inset` pixels at each side (a
+// panel's bevel).
+inline std::map<COLORREF, int> screenColours(HWND control, int inset = 0) {
+    RECT r = e2e::windowRect(control);
+    InflateRect(&r, -inset, -inset);
+    RECT view = e2e::clientRect(GetAncestor(control, GA_PARENT));
+    MapWindowPoints(GetAncestor(control, GA_PARENT), nullptr, reinterpret_cast<POINT*>(&view), 2);
+    IntersectRect(&r, &r, &view);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    std::map<COLORREF, int> counts;
+    if (width <= 0 || height <= 0) return counts;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const auto* px = static_cast<const DWORD*>(bits);
+    // A DIB pixel is 0x00RRGGBB; a COLORREF 0x00BBGGRR.
+    for (int i = 0; i < width * height; ++i) ++counts[RGB((px[i] >> 16) & 0xFF, (px[i] >> 8) & 0xFF, px[i] & 0xFF)];
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return counts;
+}
+
+inline std::string hex(COLORREF c) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return buffer;
+}
+
+inline std::string describeColours(const std::map<COLORREF, int>& counts) {
+    std::vector<std::pair<int, COLORREF>> most;
+    for (const auto& [colour, n] : counts) most.emplace_back(n, colour);
+    std::sort(most.rbegin(), most.rend());
+    std::string out;
+    // The six most common, each as " RRGGBBxCOUNT".
+    for (std::size_t i = 0; i < most.size() && i < 6; ++i) {
+        out += ' ';
+        out += hex(most[i].second);
+        out += 'x';
+        out += std::to_string(most[i].first);
+    }
+    return out.empty() ? " nothing in view" : out;
+}
+
+// The colour a control shows most, the background aside: its text's, since
+// a glyph's edges blend its colour with the background's in many shades
+// (and with ClearType in coloured ones), each far rarer than the colour
+// itself. 0xFFFFFFFF when it shows nothing else.
+inline COLORREF mostBesides(const std::map<COLORREF, int>& counts, COLORREF background) {
+    COLORREF most = 0xFFFFFFFF;
+    int n = 0;
+    for (const auto& [colour, count] : counts) {
+        if (colour != background && count > n) {
+            most = colour;
+            n = count;
+        }
+    }
+    return most;
+}
+
+// A text painted in `text` on `background`: the control (less `inset`
+// pixels at each side) shows the background, the text's colour most besides
+// it, and none of the `absent` colours (which no blend of the two may give).
+// Waits for it, since a repaint comes when the control's thread gets to it;
+// false, with what it showed last, when it never did.
+inline ::testing::AssertionResult waitPainted(HWND control, COLORREF text, COLORREF background,
+                                              const std::vector<COLORREF>& absent = {}, int inset = 0) {
+    e2e::scrollIntoView(control);
+    std::map<COLORREF, int> seen;
+    const bool painted = e2e::waitFor([&] {
+        seen = screenColours(control, inset);
+        if (!seen.count(background) || mostBesides(seen, background) != text) return false;
+        for (const COLORREF c : absent) {
+            if (seen.count(c)) return false;
+        }
+        return true;
+    });
+    if (painted) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "text " << hex(text) << " on " << hex(background);
+    if (absent.size()) failure << " and none of";
+    for (const COLORREF c : absent) failure << ' ' << hex(c);
+    return failure << " wanted; shown:" << describeColours(seen);
+}
+
+inline bool highContrastOn() {
+    HIGHCONTRASTW hc{};
+    hc.cbSize = sizeof hc;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) && (hc.dwFlags & HCF_HIGHCONTRASTON);
 }
 
 }  // namespace qvwin

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -187,6 +189,25 @@ TEST(MainWindow, HeadingsAndFirstTexts) {
         const ui::Kind kind = qvwin::desc(p.control).kind;
         if ((kind != ui::Kind::Edit && kind != ui::Kind::ComboBox) || withText.count(p.control)) continue;
         EXPECT_EQ(windowText(app.control(p.control)), L"") << p.control;
+    }
+}
+
+// ---------------------------------------------------------------- colours
+
+// Reads high contrast's state, changing nothing: with it off the headings
+// are navy; with it on (Windows only: Wine cannot turn it on) they take the
+// system's window-text colour, as every other text of the window does.
+// Always on the system's button face.
+TEST(Colours, TheHeadingsArePaintedInTheColourHighContrastsStateAsks) {
+    QuorvaneApp app;
+    app.dismissAbout();
+    const bool on = qvwin::highContrastOn();
+    const COLORREF navy = fixture::kHeadingNavy, windowText = GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF text = on ? windowText : navy, face = GetSysColor(COLOR_BTNFACE);
+    std::printf("[ RULE     ] high contrast %s (%s): the headings painted in %s on %s\n", on ? "on" : "off",
+                systemName().c_str(), qvwin::hex(text).c_str(), qvwin::hex(face).c_str());
+    for (const fixture::Text& h : fixture::kHeadings) {
+        EXPECT_TRUE(qvwin::waitPainted(app.control(h.control), text, face)) << h.control;
     }
 }
 
