@@ -92,6 +92,7 @@ public:
     std::vector<std::pair<WindowId, std::u16string>> entered;  // lines entered, and where
     std::vector<std::string> calls;
     std::size_t mostInFlight = 0;   // the most strokes ever handed over and not yet read
+    std::optional<std::uint64_t> firstSentAt;  // the time the first event was handed over
     int messagePumps = 0;
     std::uint64_t now = 0;
     std::function<void(FakePlatform&)> onPump;  // runs inside processMessages
@@ -193,6 +194,7 @@ public:
                 refuseAfter = SIZE_MAX;
                 break;
             }
+            if (!firstSentAt) firstSentAt = now;
             sent.emplace_back(e, foreground);
             taken.push_back(e);
             ++n;
@@ -924,6 +926,55 @@ TEST(Line, NothingIsTypedWhenTheFocusIsNotInAnInputLineWeCanRead) {
         qv::ClientDriver d(p);
         EXPECT_EQ(d.typeLine(kClient, kLine), TypeResult::NotInputLine);
         EXPECT_TRUE(p.sent.empty());
+    }
+}
+
+// How long the first look waits, from both sides: a focus that has come to
+// rest outside the input line (a control without children of its own) is
+// refused the moment it is seen there, with no wait; one on its way down (on
+// the frame, or on a window with children) is waited for, kSettleMs at
+// most, and taken when it reaches the input line within that.
+TEST(Line, AFocusAtRestOutsideTheInputLineIsRefusedAtOnceAndOneOnItsWayWaitedForUpToTheBound) {
+    constexpr WindowId kOtherEdit = 0x123A;  // an edit of the client's we cannot read
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint64_t, WindowId>> focusAt;  // from this time on, the focus is there
+        TypeResult typed;
+        std::uint64_t decidedAt;  // ms on the fake clock when it was refused, or the first stroke went
+    };
+    const Case cases[] = {
+        {"in the nick list", {{0, kNickList}}, TypeResult::NotInputLine, 0},
+        {"in an edit we cannot read", {{0, kOtherEdit}}, TypeResult::NotInputLine, 0},
+        {"on its way down, to the nick list", {{0, kMdiClient}, {3, kNickList}}, TypeResult::NotInputLine, 3},
+        {"in the input line", {{0, kInput}}, TypeResult::Done, 0},
+        {"on the frame itself, then the input line", {{0, 0}, {5, kInput}}, TypeResult::Done, 5},
+        {"through the client area and the channel window", {{0, kMdiClient}, {3, kChannel}, {6, kInput}},
+         TypeResult::Done, 6},
+        {"reaching the input line just within the bound", {{0, kChannel}, {qv::kSettleMs - 1, kInput}},
+         TypeResult::Done, qv::kSettleMs - 1},
+        {"staying on the channel window", {{0, kChannel}}, TypeResult::NotInputLine, qv::kSettleMs},
+        {"staying on the frame", {{0, 0}}, TypeResult::NotInputLine, qv::kSettleMs},
+    };
+    for (const Case& c : cases) {
+        Ready p;
+        p.classes[kOtherEdit] = u"mIRC_Editbox";
+        p.parents[kOtherEdit] = kChannel;
+        auto follow = [&c](FakePlatform& self) {
+            for (const auto& [at, w] : c.focusAt)
+                if (self.now >= at) self.focus = w;
+        };
+        follow(p);
+        p.onFocusLook = follow;
+        p.onFront = follow;
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.typeLine(kClient, kLine), c.typed) << c.name;
+        if (c.typed == TypeResult::Done) {
+            EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, kLine}})) << c.name;
+            EXPECT_EQ(p.firstSentAt, c.decidedAt) << c.name << ": the first stroke went at another time";
+        } else {
+            EXPECT_TRUE(p.sent.empty()) << c.name;
+            EXPECT_EQ(p.now, c.decidedAt) << c.name << ": refused at another time";
+        }
     }
 }
 
