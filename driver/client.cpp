@@ -106,13 +106,22 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
             if (focus != 0) {
                 if (isInputLineClass(platform_.className(focus)) || !platform_.hasChildWindows(focus)) {
                     if (caughtUp) return true;
-                    // Once its thread has answered what was sent to it
-                    // before now, the focus is looked at again.
-                    caughtUp = true;
-                    platform_.roundTrip(window);
-                    continue;
+                    // The restore was posted to the window's thread, and a
+                    // round trip can be answered before it: while the
+                    // window is still minimized (a read of its style, no
+                    // message), the restore and its pass of the focus are
+                    // still to come, and the window is waited for.
+                    // Still minimized at the bound, it is not in front.
+                    if (!platform_.isIconic(window)) {
+                        // Once its thread has answered what was sent to it
+                        // before now, the focus is looked at again.
+                        caughtUp = true;
+                        platform_.roundTrip(window);
+                        continue;
+                    }
+                } else {
+                    inFront = true;  // still on its way to a control
                 }
-                inFront = true;  // still on its way to a control
             }
         }
         // The client activates itself and moves its focus down in its own
@@ -136,12 +145,15 @@ TypeResult ClientDriver::typeLine(WindowId client, std::u16string_view line) {
     return typeInStep(client, input, typed.view());
 }
 
-// The round trip of waitUntilForeground proves only that the client's
-// thread has handled what was sent to it: what was posted to it (the restore
-// ShowWindowAsync asked for) it may handle after answering, and so hand its
-// focus down once more. A focus on its way down (on the client's frame, or
-// on a window with children of its own) gets kSettleMs to reach a control,
-// as mid-line; no key is sent meanwhile.
+// After a restore, waitUntilForeground makes its round trip once the window
+// is no longer minimized, so once the client's thread has taken up the
+// restore that ShowWindowAsync posted it. That still proves no end of the
+// restore: a thread answers a message sent to it while it waits on one it
+// sent to another thread itself (SendMessage), which it may do in the
+// middle of an activation, and then hand its focus down once more. A focus
+// on its way down (on the client's frame, or on a window with children of
+// its own) gets kSettleMs to reach a control, as mid-line; no key is sent
+// meanwhile.
 WindowId ClientDriver::focusedInputLine(WindowId client) {
     const std::uint64_t deadline = platform_.tickMilliseconds() + kSettleMs;
     for (;;) {

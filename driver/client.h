@@ -225,9 +225,12 @@ public:
     // that has settled is looked at once more after a round trip to the
     // window's thread: a restore and an activation each hand the focus down
     // through the client's windows, and the second pass can start after the
-    // first has reached the input line. The round trip makes that less
-    // likely, not impossible (the restore is posted, and the thread may
-    // answer before it): typeLine waits for a focus on its way down as well.
+    // first has reached the input line. The restore is posted to that
+    // thread, which may answer a round trip before it, so the round trip
+    // waits until the window is no longer minimized (within the same
+    // bounds: a window still minimized at the bound is not in front). That
+    // makes a later pass less likely, not impossible: typeLine waits for a
+    // focus on its way down as well.
     bool waitUntilForeground(WindowId window);
 
     // One of our windows was activated while a line is typed into the

@@ -52,6 +52,14 @@ public:
     const qv::KeyboardLayout* clientLayout = &us;
     std::map<std::u16string, WindowId> windows{{u"mirc32", kClient}};
     bool iconic = false;
+    // The restore is posted to the client's thread (ShowWindowAsync), which
+    // carries it out this long after it was asked (0: at once). A round trip
+    // does not wait for it: the thread answers sent messages first.
+    std::uint64_t restoreAfterMs = 0;
+    std::optional<std::uint64_t> restoreDueAt;
+    std::optional<std::uint64_t> restoredAt;  // when the restore was carried out
+    int roundTripsWhileIconic = 0;
+    int strokesWhileIconic = 0;  // strokes handed over while the client was still minimized
     bool activates = true;          // false: the client never becomes the foreground window
     WindowId foreground = kOurs;    // the user has just clicked our window
     bool hadLastInput = true;       // our process received the last input event
@@ -113,10 +121,19 @@ public:
         auto it = windows.find(std::u16string(name));
         return it == windows.end() ? 0 : it->second;
     }
-    bool isIconic(WindowId) override { return iconic; }
+    bool isIconic(WindowId) override {
+        carryOutRestore();
+        return iconic;
+    }
     void restore(WindowId) override {
         calls.push_back("restore");
-        iconic = false;  // the client's thread restores it, and activates it only inside itself
+        // The client's thread restores it, and activates it only inside itself.
+        if (restoreAfterMs == 0) {
+            iconic = false;
+            restoredAt = now;
+        } else {
+            restoreDueAt = now + restoreAfterMs;
+        }
     }
     void allowForeground(WindowId w) override {
         calls.push_back("allow");
@@ -129,12 +146,17 @@ public:
         return true;
     }
     bool holdsTheRight() const { return !foregroundLocked && (foreground == kOurs || hadLastInput); }
-    WindowId foregroundWindow() override { return foreground; }
+    WindowId foregroundWindow() override {
+        carryOutRestore();
+        return foreground;
+    }
     WindowId focusedChild(WindowId w) override {
+        carryOutRestore();
         if (onFocusLook) onFocusLook(*this);
         return w == kClient ? focus : 0;
     }
     Front front() override {
+        carryOutRestore();
         if (onFront) onFront(*this);
         return {foreground, foreground == kClient ? focus : 0};
     }
@@ -177,6 +199,7 @@ public:
     }
     bool roundTrip(WindowId) override {
         ++roundTrips;
+        if (iconic) ++roundTripsWhileIconic;
         if (onRoundTrip) onRoundTrip(*this);
         return answers;
     }
@@ -204,12 +227,14 @@ public:
                                                      std::end(qv::kModifierKeys))
                 lingering[e.vk] = ownModifierLooks;
         }
+        if (n > 0 && iconic) ++strokesWhileIconic;
         queue.push_back({std::move(taken), foreground});
         mostInFlight = std::max(mostInFlight, queue.size());
         if (n > 0) hadLastInput = false;  // the client's process receives these
         return n;
     }
     void processMessages() override {
+        carryOutRestore();
         ++messagePumps;
         if (timedOut) ++pumpsAfterTimeOut;
         timedOut = false;
@@ -248,6 +273,13 @@ public:
     }
 
 private:
+    void carryOutRestore() {
+        if (!restoreDueAt || now < *restoreDueAt) return;
+        restoreDueAt.reset();
+        iconic = false;
+        restoredAt = now;
+    }
+
     struct Pending {
         qv::Stroke events;
         WindowId front;  // in front when it was handed over
@@ -1106,6 +1138,53 @@ TEST(Activate, ASecondPassAfterTheRoundTripIsWaitedForBeforeTyping) {
         } else {
             EXPECT_TRUE(p.sent.empty()) << c.name;
         }
+    }
+}
+
+// ShowWindowAsync posts the restore to the client's thread, which carries
+// it out in its own time, and answers a round trip before it. Until the
+// window is no longer minimized its restore, and the pass of the focus down
+// through its windows that the restore makes, are still to come: no round
+// trip and no stroke before then. Here the input line keeps the focus while
+// the window is minimized, so only the wait for the restore itself keeps the
+// first stroke from the pass.
+TEST(Activate, AMinimizedClientIsWaitedForUntilItsPostedRestoreIsCarriedOut) {
+    struct Case {
+        const char* name;
+        std::uint64_t restoreAfterMs;  // after it was asked
+        bool inFront;
+        TypeResult typed;
+    };
+    const Case cases[] = {
+        {"restored a moment later", 20, true, TypeResult::Done},
+        {"restored late, within the focus's bound", 2500, true, TypeResult::Done},
+        {"never restored", 1000000, false, TypeResult::NotInputLine},
+    };
+    for (const Case& c : cases) {
+        FakePlatform p;
+        p.iconic = true;
+        p.restoreAfterMs = c.restoreAfterMs;
+        // The restore's pass: the client area, then the channel window, then
+        // the input line again.
+        auto pass = [](FakePlatform& self) {
+            if (!self.restoredAt) return;
+            const std::uint64_t since = self.now - *self.restoredAt;
+            self.focus = since < 3 ? kMdiClient : since < 6 ? kChannel : kInput;
+        };
+        p.onFocusLook = pass;
+        p.onFront = pass;
+        qv::ClientDriver d(p);
+        d.activate(kClient);
+        EXPECT_EQ(d.waitUntilForeground(kClient), c.inFront) << c.name;
+        EXPECT_EQ(p.roundTripsWhileIconic, 0) << c.name << ": a round trip before the restore proves nothing";
+        if (c.inFront) {
+            EXPECT_TRUE(p.restoredAt) << c.name << ": in front before the restore was carried out";
+            EXPECT_EQ(d.typeLine(kClient, kLine), c.typed) << c.name;
+            EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, kLine}})) << c.name;
+        } else {
+            EXPECT_EQ(p.now, qv::kFocusArrivalTimeoutMs) << c.name << ": not waited for up to the focus's bound";
+        }
+        EXPECT_EQ(p.strokesWhileIconic, 0) << c.name;
     }
 }
 
