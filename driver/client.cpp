@@ -18,8 +18,8 @@ bool sameClass(std::u16string_view a, std::u16string_view b) {
 // answer, which it does between its messages: while it is busy with a key,
 // a look costs us no processor time, and a quick client costs no sleep at
 // all. Only a client that sits idle without the stroke (one it dropped) has
-// us spinning, and after this many looks it gets a millisecond between them
-// (more where the system timer is coarser).
+// us spinning, and after this many looks it gets a wait of 1 ms between
+// them: one tick of the system timer (see ClientPlatform::waitForMessages).
 constexpr unsigned kImmediatePolls = 256;
 
 // Looks at the input line, while a stroke has not shown, before the wait
@@ -125,7 +125,8 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
             }
         }
         // The client activates itself and moves its focus down in its own
-        // time, with no message to us: it is looked at every millisecond.
+        // time, with no message to us: it is looked at again after each
+        // wait of 1 ms, so once a tick of the system timer.
         if (platform_.tickMilliseconds() >= deadline) return inFront;
         platform_.waitForMessages(1);
     }
