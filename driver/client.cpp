@@ -19,7 +19,8 @@ bool sameClass(std::u16string_view a, std::u16string_view b) {
 // a look costs us no processor time, and a quick client costs no sleep at
 // all. Only a client that sits idle without the stroke (one it dropped) has
 // us spinning, and after this many looks it gets a wait of 1 ms between
-// them: one tick of the system timer (see ClientPlatform::waitForMessages).
+// them: up to a tick of the system timer (see
+// ClientPlatform::waitForMessages).
 constexpr unsigned kImmediatePolls = 256;
 
 // Looks at the input line, while a stroke has not shown, before the wait
@@ -126,7 +127,7 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
         }
         // The client activates itself and moves its focus down in its own
         // time, with no message to us: it is looked at again after each
-        // wait of 1 ms, so once a tick of the system timer.
+        // wait of 1 ms, so about once a tick of the system timer.
         if (platform_.tickMilliseconds() >= deadline) return inFront;
         platform_.waitForMessages(1);
     }

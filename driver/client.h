@@ -161,13 +161,13 @@ public:
     virtual std::size_t send(const Stroke& events) = 0;
     // Handles the messages pending for our own windows.
     virtual void processMessages() = 0;
-    // Waits until a message arrives for us or the time is up. The time is
-    // counted in ticks of the system timer: a wait of 1 ms lasts until the
-    // next tick. We do not raise the timer's resolution, and since Windows 10
-    // version 2004 another program's timeBeginPeriod no longer raises it for
-    // us ("this function no longer affects global timer resolution"), so
-    // there a 1 ms wait is one tick, typically 10 to 16 ms (the resolution
-    // GetTickCount gives).
+    // Waits until a message arrives for us or the time is up. Windows counts
+    // the time in ticks of the system timer, so a wait of 1 ms lasts until
+    // the next tick: up to one tick, typically 10 to 16 ms (GetTickCount's
+    // resolution). We do not raise the timer's resolution, and since
+    // Windows 10 version 2004 another program raising it no longer raises
+    // it for us (timeBeginPeriod: "this function no longer affects global
+    // timer resolution").
     virtual void waitForMessages(unsigned milliseconds) = 0;
     // Waits as long, answering meanwhile only the messages other threads
     // send to our windows (they wait for the answer); nothing posted to us
