@@ -18,8 +18,9 @@ bool sameClass(std::u16string_view a, std::u16string_view b) {
 // answer, which it does between its messages: while it is busy with a key,
 // a look costs us no processor time, and a quick client costs no sleep at
 // all. Only a client that sits idle without the stroke (one it dropped) has
-// us spinning, and after this many looks it gets a millisecond between them
-// (more where the system timer is coarser).
+// us spinning, and after this many looks it gets a wait of 1 ms between
+// them: up to a tick of the system timer (see
+// ClientPlatform::waitForMessages).
 constexpr unsigned kImmediatePolls = 256;
 
 // Looks at the input line, while a stroke has not shown, before the wait
@@ -106,17 +107,27 @@ bool ClientDriver::waitUntilForeground(WindowId window) {
             if (focus != 0) {
                 if (isInputLineClass(platform_.className(focus)) || !platform_.hasChildWindows(focus)) {
                     if (caughtUp) return true;
-                    // Once its thread has answered what was sent to it
-                    // before now, the focus is looked at again.
-                    caughtUp = true;
-                    platform_.roundTrip(window);
-                    continue;
+                    // The restore was posted to the window's thread, and a
+                    // round trip can be answered before it: while the
+                    // window is still minimized (a read of its style, no
+                    // message), the restore and its pass of the focus are
+                    // still to come, and the window is waited for.
+                    // Still minimized at the bound, it is not in front.
+                    if (!platform_.isIconic(window)) {
+                        // Once its thread has answered what was sent to it
+                        // before now, the focus is looked at again.
+                        caughtUp = true;
+                        platform_.roundTrip(window);
+                        continue;
+                    }
+                } else {
+                    inFront = true;  // still on its way to a control
                 }
-                inFront = true;  // still on its way to a control
             }
         }
         // The client activates itself and moves its focus down in its own
-        // time, with no message to us: it is looked at every millisecond.
+        // time, with no message to us: it is looked at again after each
+        // wait of 1 ms, so about once a tick of the system timer.
         if (platform_.tickMilliseconds() >= deadline) return inFront;
         platform_.waitForMessages(1);
     }
@@ -136,12 +147,15 @@ TypeResult ClientDriver::typeLine(WindowId client, std::u16string_view line) {
     return typeInStep(client, input, typed.view());
 }
 
-// The round trip of waitUntilForeground proves only that the client's
-// thread has handled what was sent to it: what was posted to it (the restore
-// ShowWindowAsync asked for) it may handle after answering, and so hand its
-// focus down once more. A focus on its way down (on the client's frame, or
-// on a window with children of its own) gets kSettleMs to reach a control,
-// as mid-line; no key is sent meanwhile.
+// After a restore, waitUntilForeground makes its round trip once the window
+// is no longer minimized, so once the client's thread has taken up the
+// restore that ShowWindowAsync posted it. That still proves no end of the
+// restore: a thread answers a message sent to it while it waits on one it
+// sent to another thread itself (SendMessage), which it may do in the
+// middle of an activation, and then hand its focus down once more. A focus
+// on its way down (on the client's frame, or on a window with children of
+// its own) gets kSettleMs to reach a control, as mid-line; no key is sent
+// meanwhile.
 WindowId ClientDriver::focusedInputLine(WindowId client) {
     const std::uint64_t deadline = platform_.tickMilliseconds() + kSettleMs;
     for (;;) {

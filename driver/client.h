@@ -161,7 +161,13 @@ public:
     virtual std::size_t send(const Stroke& events) = 0;
     // Handles the messages pending for our own windows.
     virtual void processMessages() = 0;
-    // Waits until a message arrives for us or the time is up.
+    // Waits until a message arrives for us or the time is up. Windows counts
+    // the time in ticks of the system timer, so a wait of 1 ms lasts until
+    // the next tick: up to one tick, typically 10 to 16 ms (GetTickCount's
+    // resolution). We do not raise the timer's resolution, and since
+    // Windows 10 version 2004 another program raising it no longer raises
+    // it for us (timeBeginPeriod: "this function no longer affects global
+    // timer resolution").
     virtual void waitForMessages(unsigned milliseconds) = 0;
     // Waits as long, answering meanwhile only the messages other threads
     // send to our windows (they wait for the answer); nothing posted to us
@@ -225,9 +231,12 @@ public:
     // that has settled is looked at once more after a round trip to the
     // window's thread: a restore and an activation each hand the focus down
     // through the client's windows, and the second pass can start after the
-    // first has reached the input line. The round trip makes that less
-    // likely, not impossible (the restore is posted, and the thread may
-    // answer before it): typeLine waits for a focus on its way down as well.
+    // first has reached the input line. The restore is posted to that
+    // thread, which may answer a round trip before it, so the round trip
+    // waits until the window is no longer minimized (within the same
+    // bounds: a window still minimized at the bound is not in front). That
+    // makes a later pass less likely, not impossible: typeLine waits for a
+    // focus on its way down as well.
     bool waitUntilForeground(WindowId window);
 
     // One of our windows was activated while a line is typed into the

@@ -10,8 +10,9 @@
 #   - PE32 for i386 (i686), or PE32+ for x86-64 (x86_64); stripped of its
 #     symbol table
 #   - Windows GUI subsystem
-#   - imports only system DLLs (no libstdc++/libgcc/libwinpthread DLL: the
-#     exe must run from a bare folder on a clean Windows)
+#   - imports only Known DLLs (no libstdc++/libgcc/libwinpthread DLL: the
+#     exe must run from a bare folder on a clean Windows; and no other
+#     system DLL: see the imports' section below)
 #   - resources: the program's icon as the first icon group, a version
 #     resource, and an application manifest (type 24, ID 1) declaring the
 #     process system-DPI aware
@@ -119,7 +120,30 @@ esac
 # -- imported DLLs --------------------------------------------------------
 # Both the ordinary and the delay-load import tables are listed by
 # "DLL Name:" lines.
-allowed=" kernel32 user32 gdi32 advapi32 shell32 comctl32 msvcrt ntdll ole32 oleaut32 comdlg32 uxtheme imm32 "
+#
+# An import is resolved by the loader before any code of ours runs, so
+# SetDefaultDllDirectories cannot narrow its search. Microsoft,
+# "Dynamic-link library search order" (standard search order for unpackaged
+# apps): the loader takes a DLL on the list of Known DLLs of the running
+# Windows from the system ("the system uses its copy of the known DLL (and
+# the known DLL's dependent DLLs, if any)"), and looks for any other DLL in
+# "the folder from which the application loaded" before the system folder.
+# A download folder (Downloads, say) holds whatever else was saved there:
+# a comctl32.dll or uxtheme.dll beside the exe would be loaded in place of
+# the system's. So the exe may import Known DLLs only.
+#
+# The list is the registry key
+# HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\KnownDLLs; on
+# Windows 10 and 11 it holds advapi32, clbcatq, combase, comdlg32, coml2,
+# difxapi, gdi32, gdiplus, imagehlp, imm32, kernel32, msctf, msvcrt,
+# normaliz, nsi, ole32, oleaut32, psapi, rpcrt4, sechost, setupapi,
+# shcore, shell32, shlwapi, user32, wldap32, ws2_32 and the WOW64 DLLs.
+# Allowed are those of them a program like ours may import, and ntdll, which
+# every process has loaded before its imports (it is kernel32's own
+# dependency). Not Known DLLs, and so refused: comctl32, uxtheme, version,
+# winmm, dwmapi, oleacc, uiautomationcore and the like; the program loads
+# what it needs of those at run time from the system folder by full path.
+allowed=" kernel32 user32 gdi32 advapi32 imm32 msvcrt shell32 shlwapi ole32 oleaut32 comdlg32 ntdll "
 dlls=$(printf '%s\n' "$headers" | sed -n 's/^[[:space:]]*DLL Name: *//p' | tr -d '\r' | sort -uf)
 if [ -z "$dlls" ]; then
     fail "no imported DLLs found (objdump output not understood?)"
@@ -140,9 +164,9 @@ else
     # shellcheck disable=SC2086  # one DLL name per word, on purpose
     list=$(printf '%s ' $dlls)
     if [ -z "$bad" ]; then
-        ok "imports system DLLs only: ${list% }"
+        ok "imports Known DLLs only: ${list% }"
     else
-        fail "imports non-system DLLs:$bad (all imports: ${list% })"
+        fail "imports DLLs that are not Known DLLs (loaded from the exe's folder first):$bad (all imports: ${list% })"
     fi
 fi
 

@@ -26,8 +26,10 @@ inline constexpr Ms kDefaultTimeout{15000};
 
 // ---- waiting ---------------------------------------------------------------
 
-// Evaluates pred every few milliseconds until it returns true or timeout has
-// passed, pumping this thread's messages meanwhile. Returns pred's last result.
+// Evaluates pred until it returns true or timeout has passed, pumping this
+// thread's messages meanwhile and waiting 5 ms (or for a message) between
+// looks; on Windows such a wait lasts up to a tick of the system timer,
+// typically 10 to 16 ms. Returns pred's last result.
 bool waitFor(const std::function<bool()>& pred, Ms timeout = kDefaultTimeout);
 // Dispatches every message already queued for this thread (keys included).
 void pumpMessages();

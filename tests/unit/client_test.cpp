@@ -52,6 +52,14 @@ public:
     const qv::KeyboardLayout* clientLayout = &us;
     std::map<std::u16string, WindowId> windows{{u"mirc32", kClient}};
     bool iconic = false;
+    // The restore is posted to the client's thread (ShowWindowAsync), which
+    // carries it out this long after it was asked (0: at once). A round trip
+    // does not wait for it: the thread answers sent messages first.
+    std::uint64_t restoreAfterMs = 0;
+    std::optional<std::uint64_t> restoreDueAt;
+    std::optional<std::uint64_t> restoredAt;  // when the restore was carried out
+    int roundTripsWhileIconic = 0;
+    int strokesWhileIconic = 0;  // strokes handed over while the client was still minimized
     bool activates = true;          // false: the client never becomes the foreground window
     WindowId foreground = kOurs;    // the user has just clicked our window
     bool hadLastInput = true;       // our process received the last input event
@@ -92,6 +100,7 @@ public:
     std::vector<std::pair<WindowId, std::u16string>> entered;  // lines entered, and where
     std::vector<std::string> calls;
     std::size_t mostInFlight = 0;   // the most strokes ever handed over and not yet read
+    std::optional<std::uint64_t> firstSentAt;  // the time the first event was handed over
     int messagePumps = 0;
     std::uint64_t now = 0;
     std::function<void(FakePlatform&)> onPump;  // runs inside processMessages
@@ -112,10 +121,19 @@ public:
         auto it = windows.find(std::u16string(name));
         return it == windows.end() ? 0 : it->second;
     }
-    bool isIconic(WindowId) override { return iconic; }
+    bool isIconic(WindowId) override {
+        carryOutRestore();
+        return iconic;
+    }
     void restore(WindowId) override {
         calls.push_back("restore");
-        iconic = false;  // the client's thread restores it, and activates it only inside itself
+        // The client's thread restores it, and activates it only inside itself.
+        if (restoreAfterMs == 0) {
+            iconic = false;
+            restoredAt = now;
+        } else {
+            restoreDueAt = now + restoreAfterMs;
+        }
     }
     void allowForeground(WindowId w) override {
         calls.push_back("allow");
@@ -128,12 +146,17 @@ public:
         return true;
     }
     bool holdsTheRight() const { return !foregroundLocked && (foreground == kOurs || hadLastInput); }
-    WindowId foregroundWindow() override { return foreground; }
+    WindowId foregroundWindow() override {
+        carryOutRestore();
+        return foreground;
+    }
     WindowId focusedChild(WindowId w) override {
+        carryOutRestore();
         if (onFocusLook) onFocusLook(*this);
         return w == kClient ? focus : 0;
     }
     Front front() override {
+        carryOutRestore();
         if (onFront) onFront(*this);
         return {foreground, foreground == kClient ? focus : 0};
     }
@@ -176,6 +199,7 @@ public:
     }
     bool roundTrip(WindowId) override {
         ++roundTrips;
+        if (iconic) ++roundTripsWhileIconic;
         if (onRoundTrip) onRoundTrip(*this);
         return answers;
     }
@@ -193,6 +217,7 @@ public:
                 refuseAfter = SIZE_MAX;
                 break;
             }
+            if (!firstSentAt) firstSentAt = now;
             sent.emplace_back(e, foreground);
             taken.push_back(e);
             ++n;
@@ -202,12 +227,14 @@ public:
                                                      std::end(qv::kModifierKeys))
                 lingering[e.vk] = ownModifierLooks;
         }
+        if (n > 0 && iconic) ++strokesWhileIconic;
         queue.push_back({std::move(taken), foreground});
         mostInFlight = std::max(mostInFlight, queue.size());
         if (n > 0) hadLastInput = false;  // the client's process receives these
         return n;
     }
     void processMessages() override {
+        carryOutRestore();
         ++messagePumps;
         if (timedOut) ++pumpsAfterTimeOut;
         timedOut = false;
@@ -246,6 +273,13 @@ public:
     }
 
 private:
+    void carryOutRestore() {
+        if (!restoreDueAt || now < *restoreDueAt) return;
+        restoreDueAt.reset();
+        iconic = false;
+        restoredAt = now;
+    }
+
     struct Pending {
         qv::Stroke events;
         WindowId front;  // in front when it was handed over
@@ -927,6 +961,55 @@ TEST(Line, NothingIsTypedWhenTheFocusIsNotInAnInputLineWeCanRead) {
     }
 }
 
+// How long the first look waits, from both sides: a focus that has come to
+// rest outside the input line (a control without children of its own) is
+// refused the moment it is seen there, with no wait; one on its way down (on
+// the frame, or on a window with children) is waited for, kSettleMs at
+// most, and taken when it reaches the input line within that.
+TEST(Line, AFocusAtRestOutsideTheInputLineIsRefusedAtOnceAndOneOnItsWayWaitedForUpToTheBound) {
+    constexpr WindowId kOtherEdit = 0x123A;  // an edit of the client's we cannot read
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint64_t, WindowId>> focusAt;  // from this time on, the focus is there
+        TypeResult typed;
+        std::uint64_t decidedAt;  // ms on the fake clock when it was refused, or the first stroke went
+    };
+    const Case cases[] = {
+        {"in the nick list", {{0, kNickList}}, TypeResult::NotInputLine, 0},
+        {"in an edit we cannot read", {{0, kOtherEdit}}, TypeResult::NotInputLine, 0},
+        {"on its way down, to the nick list", {{0, kMdiClient}, {3, kNickList}}, TypeResult::NotInputLine, 3},
+        {"in the input line", {{0, kInput}}, TypeResult::Done, 0},
+        {"on the frame itself, then the input line", {{0, 0}, {5, kInput}}, TypeResult::Done, 5},
+        {"through the client area and the channel window", {{0, kMdiClient}, {3, kChannel}, {6, kInput}},
+         TypeResult::Done, 6},
+        {"reaching the input line just within the bound", {{0, kChannel}, {qv::kSettleMs - 1, kInput}},
+         TypeResult::Done, qv::kSettleMs - 1},
+        {"staying on the channel window", {{0, kChannel}}, TypeResult::NotInputLine, qv::kSettleMs},
+        {"staying on the frame", {{0, 0}}, TypeResult::NotInputLine, qv::kSettleMs},
+    };
+    for (const Case& c : cases) {
+        Ready p;
+        p.classes[kOtherEdit] = u"mIRC_Editbox";
+        p.parents[kOtherEdit] = kChannel;
+        auto follow = [&c](FakePlatform& self) {
+            for (const auto& [at, w] : c.focusAt)
+                if (self.now >= at) self.focus = w;
+        };
+        follow(p);
+        p.onFocusLook = follow;
+        p.onFront = follow;
+        qv::ClientDriver d(p);
+        EXPECT_EQ(d.typeLine(kClient, kLine), c.typed) << c.name;
+        if (c.typed == TypeResult::Done) {
+            EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, kLine}})) << c.name;
+            EXPECT_EQ(p.firstSentAt, c.decidedAt) << c.name << ": the first stroke went at another time";
+        } else {
+            EXPECT_TRUE(p.sent.empty()) << c.name;
+            EXPECT_EQ(p.now, c.decidedAt) << c.name << ": refused at another time";
+        }
+    }
+}
+
 TEST(Line, InputLineClassesCompareWithoutCase) {
     for (const char16_t* c : {u"Edit", u"EDIT", u"richedit20w", u"RichEdit20A", u"RICHEDIT50W"})
         EXPECT_TRUE(qv::isInputLineClass(c));
@@ -1055,6 +1138,53 @@ TEST(Activate, ASecondPassAfterTheRoundTripIsWaitedForBeforeTyping) {
         } else {
             EXPECT_TRUE(p.sent.empty()) << c.name;
         }
+    }
+}
+
+// ShowWindowAsync posts the restore to the client's thread, which carries
+// it out in its own time, and answers a round trip before it. Until the
+// window is no longer minimized its restore, and the pass of the focus down
+// through its windows that the restore makes, are still to come: no round
+// trip and no stroke before then. Here the input line keeps the focus while
+// the window is minimized, so only the wait for the restore itself keeps the
+// first stroke from the pass.
+TEST(Activate, AMinimizedClientIsWaitedForUntilItsPostedRestoreIsCarriedOut) {
+    struct Case {
+        const char* name;
+        std::uint64_t restoreAfterMs;  // after it was asked
+        bool inFront;
+        TypeResult typed;
+    };
+    const Case cases[] = {
+        {"restored a moment later", 20, true, TypeResult::Done},
+        {"restored late, within the focus's bound", 2500, true, TypeResult::Done},
+        {"never restored", 1000000, false, TypeResult::NotInputLine},
+    };
+    for (const Case& c : cases) {
+        FakePlatform p;
+        p.iconic = true;
+        p.restoreAfterMs = c.restoreAfterMs;
+        // The restore's pass: the client area, then the channel window, then
+        // the input line again.
+        auto pass = [](FakePlatform& self) {
+            if (!self.restoredAt) return;
+            const std::uint64_t since = self.now - *self.restoredAt;
+            self.focus = since < 3 ? kMdiClient : since < 6 ? kChannel : kInput;
+        };
+        p.onFocusLook = pass;
+        p.onFront = pass;
+        qv::ClientDriver d(p);
+        d.activate(kClient);
+        EXPECT_EQ(d.waitUntilForeground(kClient), c.inFront) << c.name;
+        EXPECT_EQ(p.roundTripsWhileIconic, 0) << c.name << ": a round trip before the restore proves nothing";
+        if (c.inFront) {
+            EXPECT_TRUE(p.restoredAt) << c.name << ": in front before the restore was carried out";
+            EXPECT_EQ(d.typeLine(kClient, kLine), c.typed) << c.name;
+            EXPECT_EQ(p.entered, (std::vector<std::pair<WindowId, std::u16string>>{{kInput, kLine}})) << c.name;
+        } else {
+            EXPECT_EQ(p.now, qv::kFocusArrivalTimeoutMs) << c.name << ": not waited for up to the focus's bound";
+        }
+        EXPECT_EQ(p.strokesWhileIconic, 0) << c.name;
     }
 }
 

@@ -17,10 +17,19 @@
 #include <windows.h>
 #include <oleacc.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "harness.h"
 #include "quorvane_app.h"
@@ -135,6 +144,106 @@ TEST(DllSearch, ADllOfASystemDllsNameBesideTheExeIsNeverLoaded) {
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return s;
+}
+
+// The DLLs a PE file imports (its import table and its delay-load table),
+// read from the file's bytes as the loader reads them; nothing when the
+// file is not a PE file we can read.
+std::optional<std::vector<std::string>> importsOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](std::size_t o) { return o + 2 <= d.size() ? unsigned(d[o] | d[o + 1] << 8) : 0u; };
+    auto u32 = [&](std::size_t o) { return o + 4 <= d.size() ? std::uint32_t(u16(o) | u16(o + 2) << 16) : 0u; };
+    if (u16(0) != 0x5A4D) return std::nullopt;  // "MZ"
+    const std::size_t pe = u32(0x3C);
+    if (u32(pe) != 0x4550) return std::nullopt;  // "PE\0\0"
+    const std::size_t sections = u16(pe + 6), optSize = u16(pe + 20), opt = pe + 24;
+    const unsigned magic = u16(opt);
+    const std::size_t dirs = magic == 0x20B ? opt + 112 : magic == 0x10B ? opt + 96 : 0;
+    if (dirs == 0) return std::nullopt;
+    auto offsetOf = [&](std::uint32_t rva) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < sections; ++i) {
+            const std::size_t sec = opt + optSize + 40 * i;
+            const std::uint32_t vsize = u32(sec + 8), vaddr = u32(sec + 12), raw = u32(sec + 20);
+            if (rva >= vaddr && rva < vaddr + vsize) return raw + (rva - vaddr);
+        }
+        return std::nullopt;
+    };
+    auto nameAt = [&](std::uint32_t rva) -> std::optional<std::string> {
+        const auto o = offsetOf(rva);
+        if (!o || *o >= d.size()) return std::nullopt;
+        const auto* begin = reinterpret_cast<const char*>(d.data() + *o);
+        return std::string(begin, strnlen(begin, d.size() - *o));
+    };
+    std::vector<std::string> names;
+    // Import descriptors are 20 bytes with the name at 12; delay-load ones
+    // 32 bytes with the name at 4. Each table ends with an empty entry.
+    for (const auto& [dir, size, nameField] : {std::tuple{1, 20, 12}, std::tuple{13, 32, 4}}) {
+        if (u32(dirs - 4) <= std::uint32_t(dir)) continue;
+        const std::uint32_t rva = u32(dirs + 8 * dir);
+        if (rva == 0) continue;
+        const auto table = offsetOf(rva);
+        if (!table) return std::nullopt;
+        for (std::size_t e = *table; e + size <= d.size() && u32(e + nameField) != 0; e += size) {
+            const auto name = nameAt(u32(e + nameField));
+            if (!name) return std::nullopt;
+            names.push_back(*name);
+        }
+    }
+    return names;
+}
+
+// The Known DLLs of this Windows, as file names in lower case: the values of
+// the registry key that "Dynamic-link library search order" names as the
+// list. Empty when there is no such key.
+std::set<std::string> knownDlls() {
+    std::set<std::string> known;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\KnownDLLs", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return known;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256, type = 0;
+        BYTE data[520];
+        DWORD dataSize = sizeof data - sizeof(wchar_t);
+        const LSTATUS status = RegEnumValueW(key, i, name, &nameLength, nullptr, &type, data, &dataSize);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status != ERROR_SUCCESS || type != REG_SZ) continue;
+        data[dataSize] = data[dataSize + 1] = 0;
+        known.insert(lower(e2e::narrow(reinterpret_cast<const wchar_t*>(data))));
+    }
+    RegCloseKey(key);
+    return known;
+}
+
+// Every DLL the exe imports is loaded before any code of ours runs, so no
+// choice of search path in the program covers it: Windows takes a Known DLL
+// from the system, any other from the exe's folder first. The release check
+// allows a fixed list; this reads the list of the Windows it runs on.
+TEST(DllSearch, EveryDllTheExeImportsIsAKnownDllOfThisWindows) {
+    const std::set<std::string> known = knownDlls();
+    if (known.empty()) {
+        if (e2e::underWine()) GTEST_SKIP() << "Wine keeps no list of Known DLLs (" << e2e::systemName() << ")";
+        FAIL() << "no Known DLLs listed in the registry (" << e2e::systemName() << ")";
+    }
+    std::string listed;
+    for (const std::string& k : known) listed += " " + k;
+    std::cout << "Known DLLs of " << e2e::systemName() << ":" << listed << "\n";
+    const auto imports = importsOf(e2e::toWindowsPath(qve2e::quorvaneExe()));
+    ASSERT_TRUE(imports) << "the exe's import table could not be read";
+    ASSERT_FALSE(imports->empty());
+    for (const std::string& dll : *imports) {
+        // ntdll is in every process before its imports are looked up.
+        if (lower(dll) == "ntdll.dll") continue;
+        EXPECT_TRUE(known.count(lower(dll))) << dll << " is imported but is not a Known DLL of " << e2e::systemName()
+                                             << ": Windows would load it from the exe's folder first";
+    }
 }
 
 }  // namespace
