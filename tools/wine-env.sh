@@ -77,7 +77,7 @@ _qv_cmdline() {
 # _qv_o_cmd.
 _qv_owner_load() {
     _qv_o_pid='' _qv_o_start='' _qv_o_cmd=''
-    read -r _qv_o_pid _qv_o_start _qv_o_cmd 2>/dev/null <"$1/owner"
+    read -r _qv_o_pid _qv_o_start _qv_o_cmd 2>/dev/null <"$1/owner" || :
 }
 
 # True if the process that started run $1 is still running.
@@ -99,7 +99,7 @@ _qv_log() { # what
     [ ! -r "$f" ] || n=$(wc -l <"$f")
     if [ "$n" -gt 400 ]; then tail -n 200 "$f" >"$f.$BASHPID" && mv -f "$f.$BASHPID" "$f"; fi
     printf '%s %s run=%s pid=%s display=%s xvfb=%s server=%s dpi=%s by=%s cmd=%s\n' \
-        "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$1" "${_qv_run##*/}" "$_qv_o_pid" "${_qv_s_display:-}" "${_qv_s_xvfb_pid:-}" \
+        "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$1" "${_qv_run##*/}" "${_qv_o_pid:-}" "${_qv_s_display:-}" "${_qv_s_xvfb_pid:-}" \
         "${_qv_s_server_pid:-}" "${_qv_s_dpi:-}" "$me" "$(_qv_cmdline "$me")" >>"$f" 2>/dev/null
 }
 
@@ -216,7 +216,7 @@ _qv_start_xvfb() {
     pid=$!
     disown "$pid" 2>/dev/null
     if ! _qv_wait 15 test -s "$out"; then
-        kill "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || :
         _qv_err "Xvfb did not start; $_qv_run/xvfb.log ends:"
         tail -n 20 "$_qv_run/xvfb.log" | sed 's/^/    /' >&2
         return 1
@@ -321,10 +321,10 @@ _qv_create_prefix() {
 # brings a prefix whose mark differs up to date at its next start).
 _qv_template_ready() {
     local t=$_qv_h/template v='' mark='' inf=/usr/share/wine/wine.inf
-    [ -r "$t/.quorvane-ready" ] && read -r v <"$t/.quorvane-ready"
+    if [ -r "$t/.quorvane-ready" ]; then read -r v <"$t/.quorvane-ready" || :; fi
     [ "$v" = "$_QV_PREFIX_VERSION" ] || return 1
     [ -e "$inf" ] || return 0
-    read -r mark <"$t/.update-timestamp" 2>/dev/null
+    read -r mark 2>/dev/null <"$t/.update-timestamp" || :
     [ "${mark%$'\r'}" = "$(stat -c %Y "$inf")" ]
 }
 
@@ -332,18 +332,15 @@ _qv_template_ready() {
 # made under an exclusive lock and copied under a shared one, so runs that
 # start together make it once; one that has to wait says for whom.
 _qv_prefix_from_template() {
-    local lock=$_qv_h/template.lock who='' me=$BASHPID
+    local lock=$_qv_h/template.lock me=$BASHPID who
+    who="pid $me ($(_qv_cmdline "$me"))"
     exec {_qv_lock_fd}<>"$lock" || { _qv_err "cannot open $lock"; return 1; }
-    flock -s "$_qv_lock_fd"
+    _qv_lock -s
     if ! _qv_template_ready; then
         flock -u "$_qv_lock_fd"
-        if ! flock -n -x "$_qv_lock_fd"; then
-            read -r who <"$lock"
-            echo "wine-env: waiting for ${who:-another run} to finish the Wine prefix template" >&2
-            flock -x "$_qv_lock_fd"
-        fi
+        _qv_lock -x
         if ! _qv_template_ready; then
-            printf 'pid %s (%s)\n' "$me" "$(_qv_cmdline "$me")" >"$lock"
+            printf '%s\n' "$who" >"$lock"
             (
                 # shellcheck disable=SC2030
                 export WINEPREFIX=$_qv_h/template
@@ -357,6 +354,17 @@ _qv_prefix_from_template() {
     local rc=$?
     _qv_unlock
     return $rc
+}
+
+# Takes the template's lock (-s shared, -x exclusive), saying for whom it
+# waits when it has to.
+_qv_lock() {
+    local who=''
+    flock -n "$1" "$_qv_lock_fd" && return 0
+    # One that makes it names itself there as soon as it has the lock.
+    _qv_wait 1 eval 'read -r who <"$_qv_h/template.lock"' || :
+    echo "wine-env: waiting for ${who:-another run, copying it,} to finish the Wine prefix template" >&2
+    flock "$1" "$_qv_lock_fd"
 }
 
 _qv_unlock() {
@@ -392,7 +400,7 @@ _qv_start_server() {
     pid=$!
     disown "$pid" 2>/dev/null
     if ! _qv_wait 15 _qv_server_up; then
-        kill "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || :
         _qv_err "wineserver did not start; $_qv_run/wineserver.log ends:"
         tail -n 20 "$_qv_run/wineserver.log" | sed 's/^/    /' >&2
         return 1
@@ -461,7 +469,7 @@ _qv_start_holder() {
     pid=$!
     disown "$pid" 2>/dev/null
     if ! _qv_wait 30 test -e "$mark"; then
-        kill "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || :
         _qv_err "the desktop holder did not start"
         return 1
     fi
@@ -475,15 +483,15 @@ _qv_stop() {
     if _qv_alive "$pid" wineserver; then
         # Ends every Wine process of the run's prefix (tests, holder,
         # desktop) and the server, which saves the registry on the way out.
-        WINEPREFIX=$_qv_run/prefix "$QV_WINESERVER" -k >/dev/null 2>&1
-        _qv_wait 10 eval '! _qv_alive "$pid" wineserver' || kill -9 "$pid" 2>/dev/null
+        WINEPREFIX=$_qv_run/prefix "$QV_WINESERVER" -k >/dev/null 2>&1 || :
+        _qv_wait 10 eval '! _qv_alive "$pid" wineserver' || kill -9 "$pid" 2>/dev/null || :
     fi
     pid=$_qv_s_holder_pid
-    if _qv_alive "$pid" desktop-holder; then kill "$pid" 2>/dev/null; fi
+    if _qv_alive "$pid" desktop-holder; then kill "$pid" 2>/dev/null || :; fi
     pid=$_qv_s_xvfb_pid
     if _qv_alive "$pid" Xvfb; then
-        kill "$pid" 2>/dev/null
-        _qv_wait 5 eval '! _qv_alive "$pid" Xvfb' || kill -9 "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || :
+        _qv_wait 5 eval '! _qv_alive "$pid" Xvfb' || kill -9 "$pid" 2>/dev/null || :
     fi
     rm -f "$_qv_run/state" "$_qv_run/holder.ready" "$_qv_run/xvfb.display"
     _qv_s_xvfb_pid='' _qv_s_display='' _qv_s_server_pid='' _qv_s_socket='' _qv_s_holder_pid='' _qv_s_dpi=''
@@ -493,9 +501,10 @@ _qv_stop() {
 # under /tmp that Wine made for that prefix alone.
 _qv_remove_run() {
     local dir=''
-    [ -r "$_qv_run/prefix/wineserver" ] && read -r dir <"$_qv_run/prefix/wineserver"
+    # (Wine writes the name without a newline.)
+    if [ -r "$_qv_run/prefix/wineserver" ]; then read -r dir <"$_qv_run/prefix/wineserver" || :; fi
     case $dir in '' | . | .. | */*) ;; *) rm -rf "/tmp/$dir" ;; esac
-    rm -rf "$_qv_run" 2>/dev/null
+    rm -rf "$_qv_run" 2>/dev/null || :
 }
 
 # Runs whose owner has ended without qv_wine_down (killed, its terminal
