@@ -57,7 +57,7 @@ wait_for() {
 # A run's processes and place, from its state file, in one line; and
 # whether each of its processes is alive and its Xvfb at the density.
 snapshot() { # state-file
-    sed -n 's/^\(xvfb_pid\|display\|server_pid\|holder_pid\|dpi\)=/\1=/p' "$1" | tr '\n' ' '
+    sed -n 's/^\(xvfb_pid\|display\|server_pid\|holder_pid\|dpi\)=/\1=/p' "$1" 2>/dev/null | tr '\n' ' '
 }
 intact() { # name snapshot
     local name=$1 line=$2 xvfb server holder dpi
@@ -68,7 +68,7 @@ intact() { # name snapshot
     _qv_alive "$xvfb" Xvfb || fail "$name: its Xvfb ($xvfb) was stopped"
     _qv_alive "$server" wineserver || fail "$name: its wineserver ($server) was stopped"
     _qv_alive "$holder" desktop-holder || fail "$name: its desktop holder ($holder) was stopped"
-    tr '\0' ' ' <"/proc/$xvfb/cmdline" 2>/dev/null | grep -q -- "-dpi $dpi " ||
+    { tr '\0' ' ' <"/proc/$xvfb/cmdline"; } 2>/dev/null | grep -q -- "-dpi $dpi " ||
         fail "$name: its Xvfb is no longer at $dpi dpi"
 }
 
