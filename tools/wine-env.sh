@@ -66,11 +66,13 @@ _qv_starttime() {
     printf '%s' "${20}"
 }
 
-# The command line of process $1, for messages.
+# The command line of process $1, on one line, for messages.
 _qv_cmdline() {
     local c
-    c=$(tr '\0' ' ' 2>/dev/null <"/proc/$1/cmdline") || return 1
-    printf '%s' "${c% }"
+    c=$(tr '\0\n\t' '   ' 2>/dev/null <"/proc/$1/cmdline") || return 1
+    c=${c% }
+    [ "${#c}" -le 160 ] || c="${c:0:157}..."
+    printf '%s' "$c"
 }
 
 # The owner of run $1, from its owner file, into _qv_o_pid, _qv_o_start and
@@ -113,6 +115,14 @@ _qv_state_load() {
         xvfb_pid | display | server_pid | socket | holder_pid | dpi) printf -v "_qv_s_$k" '%s' "$v" ;;
         esac
     done <"$_qv_run/state"
+}
+
+# Records a process the moment it is started, so that a start cut short
+# (killed, its terminal closed) leaves it where qv_wine_down or the next
+# run's sweep finds it.
+_qv_started() { # what pid
+    printf -v "_qv_s_$1" '%s' "$2"
+    _qv_state_save
 }
 
 _qv_state_save() {
@@ -215,6 +225,7 @@ _qv_start_xvfb() {
         3>"$out" </dev/null >>"$_qv_run/xvfb.log" 2>&1 &
     pid=$!
     disown "$pid" 2>/dev/null
+    _qv_started xvfb_pid "$pid"
     if ! _qv_wait 15 test -s "$out"; then
         kill "$pid" 2>/dev/null || :
         _qv_err "Xvfb did not start; $_qv_run/xvfb.log ends:"
@@ -399,6 +410,7 @@ _qv_start_server() {
     "$QV_WINESERVER" -f -p </dev/null >>"$_qv_run/wineserver.log" 2>&1 &
     pid=$!
     disown "$pid" 2>/dev/null
+    _qv_started server_pid "$pid"
     if ! _qv_wait 15 _qv_server_up; then
         kill "$pid" 2>/dev/null || :
         _qv_err "wineserver did not start; $_qv_run/wineserver.log ends:"
@@ -468,6 +480,7 @@ _qv_start_holder() {
     "$QV_WINE" "$exe" "Z:${mark//\//\\}" </dev/null >/dev/null 2>&1 &
     pid=$!
     disown "$pid" 2>/dev/null
+    _qv_started holder_pid "$pid"
     if ! _qv_wait 30 test -e "$mark"; then
         kill "$pid" 2>/dev/null || :
         _qv_err "the desktop holder did not start"

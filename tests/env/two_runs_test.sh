@@ -24,10 +24,15 @@ home=$HOME/.cache/quorvane
 bad=0
 fail() { echo "two runs test: $*"; bad=1; }
 cpids=()
+# On the way out, whatever is still running is ended: the programs this
+# test started, its own run, and the runs their owners left behind.
 cleanup() {
     local p
     for p in "${cpids[@]}"; do kill "$p" 2>/dev/null; done
     wait 2>/dev/null
+    qv_wine_down
+    _qv_init
+    [ ! -d "$home/runs" ] || _qv_sweep
     rm -rf "$tmp"
 }
 trap cleanup EXIT
