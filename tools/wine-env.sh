@@ -555,7 +555,13 @@ _qv_new_run() {
     _qv_sweep
     _qv_run=$(mktemp -d "$_qv_h/runs/run.XXXXXX") || { _qv_err "cannot make a run folder in $_qv_h/runs"; return 1; }
     local me=$BASHPID
-    printf '%s %s %s\n' "$me" "$(_qv_starttime "$me")" "$(_qv_cmdline "$me")" >"$_qv_run/owner"
+    # Whole or not at all: another run's sweep may read it at any moment.
+    if ! printf '%s %s %s\n' "$me" "$(_qv_starttime "$me")" "$(_qv_cmdline "$me")" >"$_qv_run/owner.new" ||
+        ! mv -f "$_qv_run/owner.new" "$_qv_run/owner"; then
+        _qv_err "cannot write $_qv_run/owner"
+        rm -rf "$_qv_run"
+        return 1
+    fi
     # shellcheck disable=SC2031
     export WINEPREFIX=$_qv_run/prefix
     _qv_state_load
