@@ -130,8 +130,10 @@ b_line=$(grep " up run=.* by=$run " "$home/runs.log" | head -n 1)
 echo "B: ${b_line:-(no run of its own)}"
 [ -n "$b_line" ] || fail "tools/run had no run of its own"
 [[ "$b_line" != *" display=$a_display "* ]] || fail "tools/run used A's display $a_display"
-b_dir=$home/runs/$(sed -n 's/.* run=\([^ ]*\) .*/\1/p' <<<"$b_line")
-[ ! -e "$b_dir" ] || fail "tools/run left its run behind: $b_dir"
+if [ -n "$b_line" ]; then
+    b_dir=$home/runs/$(sed -n 's/.* run=\([^ ]*\) .*/\1/p' <<<"$b_line")
+    [ ! -e "$b_dir" ] || fail "tools/run left its run behind: $b_dir"
+fi
 
 # A and C as they were.
 [ "$(snapshot "$QV_WINE_RUN/state")" = "$a_state" ] || fail "A's run changed: $(snapshot "$QV_WINE_RUN/state")"
