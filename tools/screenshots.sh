@@ -139,6 +139,7 @@ if [ ! -f "$helper" ] || [ "$helper_src" -nt "$helper" ] || [ tests/e2e/harness.
 fi
 
 qv_wine_up 96
+trap 'qv_wine_down' EXIT
 
 # Grabs the screen until two grabs of the area in a row are the same, then
 # saves the last one as PNG.

@@ -7,12 +7,21 @@
 #   qv_wine_deps            # once per machine: apt packages (root or sudo)
 #   qv_wine_up [dpi]        # idempotent; exports DISPLAY, WINEPREFIX, ...
 #   ctest --preset win64
-#   qv_wine_down            # stops what qv_wine_up started, keeps the prefix
+#   qv_wine_down            # stops what qv_wine_up started
 #
-# Settings: QV_WINE_HOME (default ~/.cache/quorvane) holds prefix/, run/ and
-# bin/. QV_USE_DISPLAY=1 uses the current $DISPLAY instead of an Xvfb.
-# Everything a run starts is recorded in $QV_WINE_HOME/run, so another shell
-# that sources this file and calls qv_wine_up joins the same run.
+# Settings: QV_WINE_HOME (default ~/.cache/quorvane) holds template/ (a warm
+# prefix, made once and never started again), runs/ and bin/.
+# QV_USE_DISPLAY=1 uses the current $DISPLAY instead of an Xvfb.
+#
+# Each run has an environment of its own: its own Xvfb display, its own copy
+# of the template (so its own wineserver) and its own state, in
+# $QV_WINE_HOME/runs/run.*, removed by qv_wine_down. The shell whose
+# qv_wine_up started it owns it; QV_WINE_RUN (exported) names it, so the
+# programs that shell starts (tools/soak under tools/test) join it, and
+# their qv_wine_down leaves it as it is. Another terminal, or a joiner that
+# needs another density, gets a run of its own: no run ever stops, restarts
+# or changes the density of a run it did not start. $QV_WINE_HOME/runs.log
+# says which run was up where.
 
 QV_WINE=/usr/lib/wine/wine64
 QV_WINESERVER=/usr/lib/wine/wineserver64
@@ -22,23 +31,78 @@ _QV_PREFIX_VERSION=1
 
 _qv_err() { printf 'wine-env: %s\n' "$*" >&2; }
 
-# Sets the paths of this run and exports the Wine environment. Kept free of
-# subprocesses where it can be: qv_wine_up on a running setup should cost
-# next to nothing.
+# Sets the paths of this home and of the run this shell owns or has joined
+# (QV_WINE_RUN, when it names a run of this home), and exports the Wine
+# environment. Kept free of subprocesses: qv_wine_up on a running setup
+# should cost next to nothing.
 _qv_init() {
     _qv_h=${QV_WINE_HOME:-${HOME:-/tmp/quorvane-$UID}/.cache/quorvane}
-    _qv_run=$_qv_h/run
+    _qv_run=''
+    case ${QV_WINE_RUN:-} in
+    "$_qv_h"/runs/run.*) [ -r "$QV_WINE_RUN/owner" ] && _qv_run=$QV_WINE_RUN ;;
+    esac
     export QV_WINE
-    export WINEPREFIX=$_qv_h/prefix
+    [ -z "$_qv_run" ] || export WINEPREFIX=$_qv_run/prefix
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     # Wine keeps its server's socket in a folder of its own under /tmp
     # (Debian's Wine names it in the prefix's "wineserver" file), one server
-    # per prefix, so the prefix alone keeps a run apart from every other.
+    # per prefix, so a run's own copy of the prefix keeps it apart from every
+    # other.
     # TMPDIR stays unset for every Wine command: Debian 12's Wine would put
     # that folder under it instead, and Debian 13's aborts at start whenever
     # it is set at all ("free(): invalid pointer").
     unset TMPDIR
+}
+
+# The start time of process $1 (clock ticks since boot), which with its pid
+# tells it apart from a later process given the same pid.
+_qv_starttime() {
+    local s
+    read -r s 2>/dev/null <"/proc/$1/stat" || return 1
+    s=${s##*) }
+    # shellcheck disable=SC2086
+    set -- $s
+    printf '%s' "${20}"
+}
+
+# The command line of process $1, on one line, for messages.
+_qv_cmdline() {
+    local c
+    c=$(tr '\0\n\t' '   ' 2>/dev/null <"/proc/$1/cmdline") || return 1
+    c=${c% }
+    [ "${#c}" -le 160 ] || c="${c:0:157}..."
+    printf '%s' "$c"
+}
+
+# The owner of run $1, from its owner file, into _qv_o_pid, _qv_o_start and
+# _qv_o_cmd.
+_qv_owner_load() {
+    _qv_o_pid='' _qv_o_start='' _qv_o_cmd=''
+    read -r _qv_o_pid _qv_o_start _qv_o_cmd 2>/dev/null <"$1/owner" || :
+}
+
+# True if the process that started run $1 is still running.
+_qv_owner_alive() {
+    _qv_owner_load "$1"
+    [ -n "$_qv_o_pid" ] && [ "$(_qv_starttime "$_qv_o_pid")" = "$_qv_o_start" ]
+}
+
+# True if this shell started the run in $_qv_run.
+_qv_mine() {
+    local me=$BASHPID
+    _qv_owner_load "$_qv_run"
+    [ "$_qv_o_pid" = "$me" ] && [ "$(_qv_starttime "$me")" = "$_qv_o_start" ]
+}
+
+# One line in $_qv_h/runs.log: when, what, which run, whose, where.
+_qv_log() { # what
+    local f=$_qv_h/runs.log n=0 me=$BASHPID
+    [ ! -r "$f" ] || n=$(wc -l <"$f")
+    if [ "$n" -gt 400 ]; then tail -n 200 "$f" >"$f.$BASHPID" && mv -f "$f.$BASHPID" "$f"; fi
+    printf '%s %s run=%s pid=%s display=%s xvfb=%s server=%s dpi=%s by=%s cmd=%s\n' \
+        "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$1" "${_qv_run##*/}" "${_qv_o_pid:-}" "${_qv_s_display:-}" "${_qv_s_xvfb_pid:-}" \
+        "${_qv_s_server_pid:-}" "${_qv_s_dpi:-}" "$me" "$(_qv_cmdline "$me")" >>"$f" 2>/dev/null
 }
 
 # What the run has started, from $_qv_run/state, into _qv_s_* variables.
@@ -51,6 +115,14 @@ _qv_state_load() {
         xvfb_pid | display | server_pid | socket | holder_pid | dpi) printf -v "_qv_s_$k" '%s' "$v" ;;
         esac
     done <"$_qv_run/state"
+}
+
+# Records a process the moment it is started, so that a start cut short
+# (killed, its terminal closed) leaves it where qv_wine_down or the next
+# run's sweep finds it.
+_qv_started() { # what pid
+    printf -v "_qv_s_$1" '%s' "$2"
+    _qv_state_save
 }
 
 _qv_state_save() {
@@ -153,8 +225,9 @@ _qv_start_xvfb() {
         3>"$out" </dev/null >>"$_qv_run/xvfb.log" 2>&1 &
     pid=$!
     disown "$pid" 2>/dev/null
+    _qv_started xvfb_pid "$pid"
     if ! _qv_wait 15 test -s "$out"; then
-        kill "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || :
         _qv_err "Xvfb did not start; $_qv_run/xvfb.log ends:"
         tail -n 20 "$_qv_run/xvfb.log" | sed 's/^/    /' >&2
         return 1
@@ -166,13 +239,19 @@ _qv_start_xvfb() {
 
 # One step of making the prefix: runs it with its output in the log, and
 # when it fails names the step and prints what it wrote.
+# Runs a command without the template's lock, so that nothing it leaves
+# running holds it.
+_qv_nolock() {
+    if [ -n "${_qv_lock_fd:-}" ]; then "$@" {_qv_lock_fd}>&-; else "$@"; fi
+}
+
 _qv_step() { # name command...
-    local name=$1 out=$_qv_run/step.log status
+    local name=$1 out=$_qv_h/step.$BASHPID.log status
     shift
-    printf '== %s\n' "$name" >>"$_qv_run/wineboot.log"
-    "$@" >"$out" 2>&1
+    printf '== %s\n' "$name" >>"$_qv_h/wineboot.log"
+    _qv_nolock "$@" >"$out" 2>&1
     status=$?
-    cat "$out" >>"$_qv_run/wineboot.log"
+    cat "$out" >>"$_qv_h/wineboot.log"
     if [ "$status" -ne 0 ]; then
         _qv_err "making the Wine prefix: '$name' failed (exit status $status); it wrote:"
         sed 's/^/    /' "$out" >&2
@@ -224,18 +303,18 @@ _qv_make_prefix() {
 
 # Removes the prefix: no server may be using it.
 _qv_remove_prefix() {
-    "$QV_WINESERVER" -k >/dev/null 2>&1
-    "$QV_WINESERVER" -w >/dev/null 2>&1
+    _qv_nolock "$QV_WINESERVER" -k >/dev/null 2>&1
+    _qv_nolock "$QV_WINESERVER" -w >/dev/null 2>&1
     rm -rf "$WINEPREFIX"
 }
 
-# Creates the prefix once. A creation that fails is removed and made once
-# more from scratch; a second failure is reported with its log.
+# Creates the prefix in $WINEPREFIX. A creation that fails is removed and
+# made once more from scratch; a second failure is reported with its log.
 _qv_create_prefix() {
     local try
     for try in 1 2; do
         [ ! -e "$WINEPREFIX" ] || _qv_remove_prefix
-        : >"$_qv_run/wineboot.log"
+        : >"$_qv_h/wineboot.log"
         if [ "$try" = 1 ]; then
             echo "wine-env: creating the Wine prefix $WINEPREFIX ($($QV_WINE --version 2>/dev/null), once, 10-20 s)" >&2
         else
@@ -244,8 +323,85 @@ _qv_create_prefix() {
         mkdir -p "$WINEPREFIX" && _qv_make_prefix && return 0
     done
     _qv_remove_prefix
-    _qv_err "the Wine prefix could not be made (twice); the whole log: $_qv_run/wineboot.log"
+    _qv_err "the Wine prefix could not be made (twice); the whole log: $_qv_h/wineboot.log"
     return 1
+}
+
+# True if the template is made, by this version of this file, for the Wine
+# installed now (Wine marks a prefix with the time of its wine.inf, and
+# brings a prefix whose mark differs up to date at its next start).
+_qv_template_ready() {
+    local t=$_qv_h/template v='' mark='' inf=/usr/share/wine/wine.inf
+    if [ -r "$t/.quorvane-ready" ]; then read -r v <"$t/.quorvane-ready" || :; fi
+    [ "$v" = "$_QV_PREFIX_VERSION" ] || return 1
+    [ -e "$inf" ] || return 0
+    read -r mark 2>/dev/null <"$t/.update-timestamp" || :
+    [ "${mark%$'\r'}" = "$(stat -c %Y "$inf")" ]
+}
+
+# Makes $_qv_h/template once and copies it to $WINEPREFIX. The template is
+# made under an exclusive lock and copied under a shared one, so runs that
+# start together make it once; one that has to wait says for whom.
+_qv_prefix_from_template() {
+    local lock=$_qv_h/template.lock me=$BASHPID who
+    who="pid $me ($(_qv_cmdline "$me"))"
+    exec {_qv_lock_fd}<>"$lock" || { _qv_err "cannot open $lock"; return 1; }
+    _qv_lock -s
+    if ! _qv_template_ready; then
+        flock -u "$_qv_lock_fd"
+        _qv_lock -x
+        if ! _qv_template_ready; then
+            printf '%s\n' "$who" >"$lock"
+            (
+                # shellcheck disable=SC2030
+                export WINEPREFIX=$_qv_h/template
+                _qv_create_prefix
+            ) || { _qv_unlock; return 1; }
+            : >"$lock"
+        fi
+        flock -s "$_qv_lock_fd"
+    fi
+    _qv_copy_template
+    local rc=$?
+    _qv_unlock
+    return $rc
+}
+
+# Takes the template's lock (-s shared, -x exclusive), saying for whom it
+# waits when it has to.
+_qv_lock() {
+    local who=''
+    flock -n "$1" "$_qv_lock_fd" && return 0
+    # One that makes it names itself there as soon as it has the lock.
+    _qv_wait 1 eval 'read -r who <"$_qv_h/template.lock"' || :
+    echo "wine-env: waiting for ${who:-another run, copying it,} to finish the Wine prefix template" >&2
+    flock "$1" "$_qv_lock_fd"
+}
+
+_qv_unlock() {
+    exec {_qv_lock_fd}>&-
+    unset _qv_lock_fd
+}
+
+# The run's own prefix: Wine's own programs and libraries (most of its
+# 1.3 GB), which nothing writes once the prefix is made, are hard links to
+# the template's; everything else (the registry, the users' folders, the
+# fonts...) is copied. Wine may not bring the copy up to date in place
+# (that would write through the links): a newer Wine makes a new template.
+_qv_copy_template() {
+    # shellcheck disable=SC2031
+    local t=$_qv_h/template p=$WINEPREFIX
+    rm -rf "$p"
+    if ! cp -al "$t" "$p" ||
+        ! (cd "$t" && find . -type f ! \( -name '*.dll' -o -name '*.exe' -o -name '*.sys' -o -name '*.drv' \) -print0 |
+            xargs -0r cp -a --parents --remove-destination -t "$p"); then
+        _qv_err "could not copy the Wine prefix template $t to $p"
+        return 1
+    fi
+    # Wine names a server folder of its own under /tmp for a prefix that
+    # names none.
+    rm -f "$p/wineserver" "$p/.update-timestamp"
+    echo disable >"$p/.update-timestamp"
 }
 
 _qv_start_server() {
@@ -254,8 +410,9 @@ _qv_start_server() {
     "$QV_WINESERVER" -f -p </dev/null >>"$_qv_run/wineserver.log" 2>&1 &
     pid=$!
     disown "$pid" 2>/dev/null
+    _qv_started server_pid "$pid"
     if ! _qv_wait 15 _qv_server_up; then
-        kill "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || :
         _qv_err "wineserver did not start; $_qv_run/wineserver.log ends:"
         tail -n 20 "$_qv_run/wineserver.log" | sed 's/^/    /' >&2
         return 1
@@ -280,7 +437,10 @@ _qv_holder_exe() {
         command -v x86_64-w64-mingw32-gcc >/dev/null ||
             { _qv_err "x86_64-w64-mingw32-gcc missing (run qv_wine_deps)"; return 1; }
         mkdir -p "$_qv_h/bin"
-        cat >"$_qv_h/bin/desktop-holder.c" <<'EOF_HOLDER'
+        # Under names of this shell's own: runs that start together may
+        # each build it.
+        local src=$_qv_h/bin/desktop-holder.$BASHPID.c
+        cat >"$src" <<'EOF_HOLDER'
 #include <windows.h>
 /* Argument: a file to create once the window, and so the desktop, exists. */
 int WINAPI WinMain(HINSTANCE hi, HINSTANCE prev, LPSTR cmd, int show)
@@ -302,11 +462,13 @@ int WINAPI WinMain(HINSTANCE hi, HINSTANCE prev, LPSTR cmd, int show)
     return 0;
 }
 EOF_HOLDER
-        if ! x86_64-w64-mingw32-gcc -O2 -s -mwindows -o "$exe.tmp" "$_qv_h/bin/desktop-holder.c" ||
-            ! mv -f "$exe.tmp" "$exe"; then
+        if ! x86_64-w64-mingw32-gcc -O2 -s -mwindows -o "$exe.$BASHPID" "$src" ||
+            ! mv -f "$exe.$BASHPID" "$exe"; then
+            rm -f "$src" "$exe.$BASHPID"
             _qv_err "could not build the desktop holder"
             return 1
         fi
+        rm -f "$src"
     fi
     printf '%s' "$exe"
 }
@@ -318,56 +480,154 @@ _qv_start_holder() {
     "$QV_WINE" "$exe" "Z:${mark//\//\\}" </dev/null >/dev/null 2>&1 &
     pid=$!
     disown "$pid" 2>/dev/null
+    _qv_started holder_pid "$pid"
     if ! _qv_wait 30 test -e "$mark"; then
-        kill "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || :
         _qv_err "the desktop holder did not start"
         return 1
     fi
     _qv_s_holder_pid=$pid
 }
 
+# Stops what the run in $_qv_run has started (as loaded by _qv_state_load)
+# and forgets it; its prefix stays.
+_qv_stop() {
+    local pid=$_qv_s_server_pid
+    if _qv_alive "$pid" wineserver; then
+        # Ends every Wine process of the run's prefix (tests, holder,
+        # desktop) and the server, which saves the registry on the way out.
+        WINEPREFIX=$_qv_run/prefix "$QV_WINESERVER" -k >/dev/null 2>&1 || :
+        _qv_wait 10 eval '! _qv_alive "$pid" wineserver' || kill -9 "$pid" 2>/dev/null || :
+    fi
+    pid=$_qv_s_holder_pid
+    if _qv_alive "$pid" desktop-holder; then kill "$pid" 2>/dev/null || :; fi
+    pid=$_qv_s_xvfb_pid
+    if _qv_alive "$pid" Xvfb; then
+        kill "$pid" 2>/dev/null || :
+        _qv_wait 5 eval '! _qv_alive "$pid" Xvfb' || kill -9 "$pid" 2>/dev/null || :
+    fi
+    rm -f "$_qv_run/state" "$_qv_run/holder.ready" "$_qv_run/xvfb.display"
+    _qv_s_xvfb_pid='' _qv_s_display='' _qv_s_server_pid='' _qv_s_socket='' _qv_s_holder_pid='' _qv_s_dpi=''
+}
+
+# Removes the stopped run in $_qv_run: its prefix, and the server's folder
+# under /tmp that Wine made for that prefix alone.
+_qv_remove_run() {
+    local dir=''
+    # (Wine writes the name without a newline.)
+    if [ -r "$_qv_run/prefix/wineserver" ]; then read -r dir <"$_qv_run/prefix/wineserver" || :; fi
+    case $dir in '' | . | .. | */*) ;; *) rm -rf "/tmp/$dir" ;; esac
+    rm -rf "$_qv_run" 2>/dev/null || :
+}
+
+# Runs whose owner has ended without qv_wine_down (killed, its terminal
+# closed) are stopped and removed; so is a run folder left without an owner
+# for ten minutes.
+_qv_sweep() {
+    local d
+    for d in "$_qv_h"/runs/run.*; do
+        [ -d "$d" ] || continue
+        if [ -r "$d/owner" ]; then
+            ! _qv_owner_alive "$d" || continue
+        else
+            [ -n "$(find "$d" -maxdepth 0 -mmin +10 2>/dev/null)" ] || continue
+        fi
+        echo "wine-env: removing the run ${d##*/} of pid ${_qv_o_pid:-?} (${_qv_o_cmd:-?}), which ended without stopping it" >&2
+        (
+            _qv_run=$d
+            _qv_state_load
+            _qv_log removed
+            _qv_stop
+            _qv_remove_run
+        )
+    done
+}
+
+# True if what the run in $_qv_run has started is up.
+_qv_run_up() {
+    [ -S "$_qv_s_socket" ] && _qv_alive "$_qv_s_holder_pid" desktop-holder &&
+        { [ -z "$_qv_s_xvfb_pid" ] || _qv_alive "$_qv_s_xvfb_pid" Xvfb; }
+}
+
+# A new run, owned by this shell, in $_qv_run.
+_qv_new_run() {
+    mkdir -p "$_qv_h/runs" || return 1
+    _qv_sweep
+    _qv_run=$(mktemp -d "$_qv_h/runs/run.XXXXXX") || { _qv_err "cannot make a run folder in $_qv_h/runs"; return 1; }
+    local me=$BASHPID
+    # Whole or not at all: another run's sweep may read it at any moment.
+    if ! printf '%s %s %s\n' "$me" "$(_qv_starttime "$me")" "$(_qv_cmdline "$me")" >"$_qv_run/owner.new" ||
+        ! mv -f "$_qv_run/owner.new" "$_qv_run/owner"; then
+        _qv_err "cannot write $_qv_run/owner"
+        rm -rf "$_qv_run"
+        return 1
+    fi
+    # shellcheck disable=SC2031
+    export WINEPREFIX=$_qv_run/prefix
+    _qv_state_load
+}
+
 # A start that failed leaves nothing running: what it started, and what the
-# run had started before, is stopped (the run cannot go on without it).
+# run had started before, is stopped and the run removed (it cannot go on
+# without it).
 _qv_up_failed() {
-    _qv_state_save
-    qv_wine_down
+    _qv_owner_load "$_qv_run"
+    _qv_log failed
+    _qv_stop
+    _qv_remove_run
+    [ "${QV_WINE_RUN:-}" != "$_qv_run" ] || unset QV_WINE_RUN
     _qv_err "the Wine test environment did not start; nothing of it is left running"
 }
 
 qv_wine_up() {
-    local dpi=${1:-96} v=''
+    local dpi=${1:-96}
     case $dpi in *[!0-9]* | '') _qv_err "qv_wine_up: dpi must be a number, got '$dpi'"; return 1 ;; esac
     if [ ! -x "$QV_WINE" ] || [ ! -x "$QV_WINESERVER" ]; then
         _qv_err "Wine is not installed (run qv_wine_deps)"
         return 1
     fi
+    command -v flock >/dev/null || { _qv_err "flock missing (util-linux)"; return 1; }
     _qv_init
-    [ -d "$_qv_run" ] || mkdir -p "$_qv_run" || return 1
-    _qv_state_load
-    # A run at another density starts again: the display's density is set
-    # when it starts, and Wine's desktop takes LogPixels when it starts.
-    if [ -n "$_qv_s_dpi" ] && [ "$_qv_s_dpi" != "$dpi" ]; then
-        qv_wine_down
+    if [ -n "$_qv_run" ]; then
         _qv_state_load
+        if ! _qv_mine; then
+            # Another's run, joined as it is, or not at all.
+            if [ "$_qv_s_dpi" = "$dpi" ] && _qv_run_up; then
+                export DISPLAY=$_qv_s_display
+                _qv_log joined
+                return 0
+            fi
+            if [ "$_qv_s_dpi" != "$dpi" ] && _qv_run_up; then
+                echo "wine-env: the run of pid $_qv_o_pid ($_qv_o_cmd) is at $_qv_s_dpi dpi; this one needs $dpi: it starts a run of its own" >&2
+            else
+                echo "wine-env: the run of pid $_qv_o_pid ($_qv_o_cmd) is not up; this one starts a run of its own" >&2
+            fi
+            _qv_run=''
+        elif [ -n "$_qv_s_dpi" ] && [ "$_qv_s_dpi" != "$dpi" ]; then
+            # A run at another density starts again: the display's density
+            # is set when it starts, and Wine's desktop takes LogPixels when
+            # it starts.
+            _qv_stop
+        fi
     fi
+    [ -n "$_qv_run" ] || _qv_new_run || return 1
     local saved=$_qv_s_xvfb_pid/$_qv_s_display/$_qv_s_server_pid/$_qv_s_socket/$_qv_s_holder_pid/$_qv_s_dpi
 
     # Display.
     if [ "${QV_USE_DISPLAY:-}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
-        :
+        _qv_s_display=$DISPLAY
     elif _qv_alive "$_qv_s_xvfb_pid" Xvfb; then
         DISPLAY=$_qv_s_display
     else
-        command -v Xvfb >/dev/null || { _qv_err "Xvfb missing (run qv_wine_deps)"; return 1; }
+        command -v Xvfb >/dev/null || { _qv_err "Xvfb missing (run qv_wine_deps)"; _qv_up_failed; return 1; }
         _qv_start_xvfb "$dpi" || { _qv_up_failed; return 1; }
         DISPLAY=$_qv_s_display
     fi
     export DISPLAY
 
-    # Prefix.
-    [ -r "$WINEPREFIX/.quorvane-ready" ] && read -r v <"$WINEPREFIX/.quorvane-ready"
-    if [ "$v" != "$_QV_PREFIX_VERSION" ]; then
-        _qv_create_prefix || { _qv_up_failed; return 1; }
+    # The run's own prefix, from the template.
+    if [ ! -r "$WINEPREFIX/.quorvane-ready" ]; then
+        _qv_prefix_from_template || { _qv_up_failed; return 1; }
     fi
 
     # Persistent server (ours, or one found running; see _qv_start_server).
@@ -386,29 +646,25 @@ qv_wine_up() {
     # Desktop holder.
     _qv_alive "$_qv_s_holder_pid" desktop-holder || _qv_start_holder || { _qv_up_failed; return 1; }
 
-    [ "$saved" = "$_qv_s_xvfb_pid/$_qv_s_display/$_qv_s_server_pid/$_qv_s_socket/$_qv_s_holder_pid/$_qv_s_dpi" ] ||
+    if [ "$saved" != "$_qv_s_xvfb_pid/$_qv_s_display/$_qv_s_server_pid/$_qv_s_socket/$_qv_s_holder_pid/$_qv_s_dpi" ]; then
         _qv_state_save
+        _qv_owner_load "$_qv_run"
+        _qv_log up
+    fi
+    export QV_WINE_RUN=$_qv_run
     return 0
 }
 
+# Stops and removes the run this shell started. A run it joined is left as
+# it is, for the shell that started it.
 qv_wine_down() {
     _qv_init
-    [ -r "$_qv_run/state" ] || return 0
+    [ -n "$_qv_run" ] || return 0
+    _qv_mine || return 0
     _qv_state_load
-    local pid=$_qv_s_server_pid
-    if _qv_alive "$pid" wineserver; then
-        # Ends every Wine process of the prefix (tests, holder, desktop) and
-        # the server, which saves the registry on the way out.
-        "$QV_WINESERVER" -k >/dev/null 2>&1
-        _qv_wait 10 eval '! _qv_alive "$pid" wineserver' || kill -9 "$pid" 2>/dev/null
-    fi
-    pid=$_qv_s_holder_pid
-    if _qv_alive "$pid" desktop-holder; then kill "$pid" 2>/dev/null; fi
-    pid=$_qv_s_xvfb_pid
-    if _qv_alive "$pid" Xvfb; then
-        kill "$pid" 2>/dev/null
-        _qv_wait 5 eval '! _qv_alive "$pid" Xvfb' || kill -9 "$pid" 2>/dev/null
-    fi
-    rm -f "$_qv_run/state" "$_qv_run/holder.ready" "$_qv_run/xvfb.display"
+    _qv_log down
+    _qv_stop
+    _qv_remove_run
+    unset QV_WINE_RUN
     return 0
 }

@@ -34,7 +34,8 @@ EOF_WINE
 
 # Runs qv_wine_up in a fresh Wine home with the given Wine; its standard
 # error in $tmp/$name.err, its status in $tmp/$name.rc, then the run's
-# state file (if any) in $tmp/$name.state.
+# state file (if any) in $tmp/$name.state, and what is left in the home's
+# runs folder after qv_wine_down in $tmp/$name.left.
 up_with() { # name wine
     (
         export QV_WINE_HOME=$tmp/$1
@@ -43,8 +44,9 @@ up_with() { # name wine
         QV_WINE=$2
         qv_wine_up 96 2>"$tmp/$1.err"
         echo $? >"$tmp/$1.rc"
-        cp "$QV_WINE_HOME/run/state" "$tmp/$1.state" 2>/dev/null
+        cp "${QV_WINE_RUN:-/nonexistent}/state" "$tmp/$1.state" 2>/dev/null
         qv_wine_down
+        ls -A "$QV_WINE_HOME/runs" >"$tmp/$1.left" 2>/dev/null
     )
 }
 
@@ -55,14 +57,15 @@ grep -q "'reg add X11 Driver Managed=N' failed" "$tmp/once.err" || fail "the fai
 grep -qF "    $message" "$tmp/once.err" || fail "what the failed step wrote is not shown"
 grep -q 'again, from scratch' "$tmp/once.err" || fail "the prefix was not made again"
 [ -s "$tmp/once.state" ] || fail "no run was recorded after the second making"
+[ ! -s "$tmp/once.left" ] || fail "qv_wine_down left the run behind: $(cat "$tmp/once.left")"
 
 up_with never "$(fake_wine wineboot 0 'wineboot: cannot start')"
 [ "$(cat "$tmp/never.rc")" != 0 ] || fail "a wineboot that always fails: the start succeeded"
 [ "$(grep -c "'wineboot -i (Wine's first start in the new prefix)' failed" "$tmp/never.err")" = 2 ] ||
     fail "wineboot's failure is not named once for each of the two makings: $(cat "$tmp/never.err")"
 grep -q 'nothing of it is left running' "$tmp/never.err" || fail "the failed start does not say it stopped what it started"
-[ ! -e "$tmp/never/prefix" ] || fail "the failed prefix was left behind"
-[ ! -e "$tmp/never.state" ] || fail "the failed start left a run recorded"
+[ ! -e "$tmp/never/template" ] || fail "the failed prefix was left behind"
+[ ! -e "$tmp/never.state" ] && [ ! -s "$tmp/never.left" ] || fail "the failed start left a run recorded"
 # Its Xvfb, started before the prefix, must be gone: a process that runs
 # with that Wine home in its environment.
 for p in /proc/[0-9]*; do
