@@ -11,6 +11,11 @@
 // run does not work at all (no line, a wrong line).
 //
 //   click_bench.exe [runs]     (default 5; the medians are printed)
+//
+// Quorvane.exe is found as the suites find it (QV_E2E_DIR names its folder:
+// the i686 release tree for the i686 exe); the first line names it and the
+// machine it is built for, and each run checks that the started program ran
+// as that machine. The baselines are this program's own typing.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "command_steps.h"
+#include "exe_machine.h"
 
 namespace {
 
@@ -67,6 +73,9 @@ struct QuorvaneRun {
 QuorvaneRun quorvaneRun(const std::wstring& memo) {
     e2e::StandInClient mirc({.position = POINT{480, 420}});
     qvsteps::Started s;
+    static const std::string built = qve2e::exeMachine(qve2e::quorvaneExe());
+    if (const std::string ran = qve2e::processMachine(s.app.process().handle()); ran != built)
+        throw std::runtime_error("the program ran as " + ran + ", its exe is built for " + built);
     s.app.fill("memo_send.nick", kNick);
     qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
     const POINT at = e2e::centerOf(s.app.control("memo_send"));
@@ -163,6 +172,9 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::wstring memo = qvsteps::memo(kMemoLength);
     try {
+        const std::wstring exe = qve2e::quorvaneExe();
+        std::printf("click exe: %s (built for %s; the baselines: this %zu-bit program)\n", e2e::narrow(exe).c_str(),
+                    qve2e::exeMachine(exe).c_str(), 8 * sizeof(void*));
         std::vector<double> quorvane, exits, baseline, inStep;
         for (int i = 0; i < runs; ++i) {
             const QuorvaneRun q = quorvaneRun(memo);
