@@ -14,8 +14,9 @@
 // printed). The exe under test is Quorvane.exe as e2e::locate finds it
 // (QV_E2E_DIR names its folder). With --machine, the soak checks that the
 // exe is built for that machine and, in every run, that the program it
-// started runs as one; it stops at once when either is not so. A run is decided by the seed and its number alone (soak_case.h),
-// so --only RUN replays one run by itself. One line per run goes to stderr;
+// started runs as one; it stops at once (status 2) when either is not so.
+// A run is decided by the seed and its number alone (soak_case.h), so
+// --only RUN replays one run by itself. One line per run goes to stderr;
 // the figures go to stdout at the end. The exit code is 0 only when no run
 // showed a fault. A run is never tried again.
 #include <windows.h>
@@ -277,7 +278,8 @@ Ms endDeadline(const Case& c) {
 
 // ---- one run -------------------------------------------------------------------------
 
-// The exe under test is not the one asked for: no run of it says anything.
+// The program started is not the exe asked for: no run of it would tell
+// anything about that exe.
 struct WrongExe : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
