@@ -95,8 +95,18 @@ QuorvaneRun quorvaneRun(const std::wstring& memo) {
             return !(lines = mirc.lines()).empty();
         }, e2e::Ms(120000));
         const Clock::time_point seen = Clock::now();
-        if (lines.size() != 1 || lines[0].text != L"/memoserv send " + kNick + L" " + memo || lines[0].mods != "none")
-            throw std::runtime_error("Quorvane's line did not arrive exactly");
+        const std::wstring expected = L"/memoserv send " + kNick + L" " + memo;
+        if (lines.size() != 1 || lines[0].text != expected || lines[0].mods != "none") {
+            std::string got;
+            for (const e2e::ReceivedLine& l : lines) {
+                const size_t same = size_t(std::mismatch(l.text.begin(), l.text.end(), expected.begin(), expected.end()).first -
+                                           l.text.begin());
+                got += " [" + std::to_string(l.text.size()) + " characters, the first " + std::to_string(same) +
+                       " as sent, then \"" + e2e::narrow(l.text.substr(same, 40)) + "\", modifiers " + l.mods + "]";
+            }
+            throw std::runtime_error("Quorvane's line did not arrive exactly (" + std::to_string(expected.size()) +
+                                     " characters sent); the stand-in got" + got);
+        }
         return seen;
     }();
     if (s.app.waitExit(e2e::Ms(60000)) != 0u) throw std::runtime_error("Quorvane did not exit with 0");
