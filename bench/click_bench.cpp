@@ -78,23 +78,44 @@ QuorvaneRun quorvaneRun(const std::wstring& memo) {
         throw std::runtime_error("the program ran as " + ran + ", its exe is built for " + built);
     s.app.fill("memo_send.nick", kNick);
     qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
-    const POINT at = e2e::centerOf(s.app.control("memo_send"));
+    const HWND button = s.app.control("memo_send");
+    const POINT at = e2e::centerOf(button);
     e2e::mouseMoveTo(at.x, at.y);
+    if (!e2e::waitFor([&] { return WindowFromPoint(at) == button; }))
+        throw std::runtime_error("the Send button is not under the cursor");
 
     const Clock::time_point t0 = Clock::now();
     leftClick();
     Clock::time_point exited{};
     bool gone = false;
+    const DWORD pid = s.app.process().pid();
     const Clock::time_point t1 = [&] {
         std::vector<e2e::ReceivedLine> lines;
+        qvsteps::MessageBoxView box;
         e2e::waitFor([&] {
             if (!gone && !s.app.process().running()) {
                 gone = true;
                 exited = Clock::now();
             }
-            return !(lines = mirc.lines()).empty();
+            if (!(lines = mirc.lines()).empty()) return true;
+            // A refusal waits for the user: no line will come. Looked for
+            // only once the line is late, so the looks cost the timed
+            // runs nothing.
+            return !gone && Clock::now() - t0 > std::chrono::seconds(3) &&
+                   (box = qvsteps::findMessageBox(pid)).box != nullptr;
         }, e2e::Ms(120000));
         const Clock::time_point seen = Clock::now();
+        if (lines.empty() && box.box) {
+            std::string said;
+            for (const std::wstring& t : box.statics) said += " \"" + e2e::narrow(t) + "\"";
+            throw std::runtime_error("Quorvane sent nothing and said:" + said);
+        }
+        if (lines.empty()) {
+            DWORD code = 0;
+            GetExitCodeProcess(s.app.process().handle(), &code);
+            throw std::runtime_error(gone ? "no line arrived, and Quorvane had ended with status " + std::to_string(code)
+                                          : std::string("no line arrived, and Quorvane was still open, showing no message"));
+        }
         const std::wstring expected = L"/memoserv send " + kNick + L" " + memo;
         if (lines.size() != 1 || lines[0].text != expected || lines[0].mods != "none") {
             std::string got;
