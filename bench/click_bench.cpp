@@ -11,6 +11,11 @@
 // run does not work at all (no line, a wrong line).
 //
 //   click_bench.exe [runs]     (default 5; the medians are printed)
+//
+// Quorvane.exe is found as the suites find it (QV_E2E_DIR names its folder:
+// the i686 release tree for the i686 exe); the first line names it and the
+// machine it is built for, and each run checks that the started program ran
+// as that machine. The baselines are this program's own typing.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "command_steps.h"
+#include "exe_machine.h"
 
 namespace {
 
@@ -67,27 +73,61 @@ struct QuorvaneRun {
 QuorvaneRun quorvaneRun(const std::wstring& memo) {
     e2e::StandInClient mirc({.position = POINT{480, 420}});
     qvsteps::Started s;
+    static const std::string built = qve2e::exeMachine(qve2e::quorvaneExe());
+    if (const std::string ran = qve2e::processMachine(s.app.process().handle()); ran != built)
+        throw std::runtime_error("the program ran as " + ran + ", its exe is built for " + built);
     s.app.fill("memo_send.nick", kNick);
     qvsteps::setText(s.app.control("memo_send.text"), L" " + memo);
-    const POINT at = e2e::centerOf(s.app.control("memo_send"));
+    const HWND button = s.app.control("memo_send");
+    const POINT at = e2e::centerOf(button);
     e2e::mouseMoveTo(at.x, at.y);
+    if (!e2e::waitFor([&] { return WindowFromPoint(at) == button; }))
+        throw std::runtime_error("the Send button is not under the cursor");
 
     const Clock::time_point t0 = Clock::now();
     leftClick();
     Clock::time_point exited{};
     bool gone = false;
+    const DWORD pid = s.app.process().pid();
     const Clock::time_point t1 = [&] {
         std::vector<e2e::ReceivedLine> lines;
+        qvsteps::MessageBoxView box;
         e2e::waitFor([&] {
             if (!gone && !s.app.process().running()) {
                 gone = true;
                 exited = Clock::now();
             }
-            return !(lines = mirc.lines()).empty();
+            if (!(lines = mirc.lines()).empty()) return true;
+            // A refusal waits for the user: no line will come. Looked for
+            // only once the line is late, so the looks cost the timed
+            // runs nothing.
+            return !gone && Clock::now() - t0 > std::chrono::seconds(3) &&
+                   (box = qvsteps::findMessageBox(pid)).box != nullptr;
         }, e2e::Ms(120000));
         const Clock::time_point seen = Clock::now();
-        if (lines.size() != 1 || lines[0].text != L"/memoserv send " + kNick + L" " + memo || lines[0].mods != "none")
-            throw std::runtime_error("Quorvane's line did not arrive exactly");
+        if (lines.empty() && box.box) {
+            std::string said;
+            for (const std::wstring& t : box.statics) said += " \"" + e2e::narrow(t) + "\"";
+            throw std::runtime_error("Quorvane sent nothing and said:" + said);
+        }
+        if (lines.empty()) {
+            DWORD code = 0;
+            GetExitCodeProcess(s.app.process().handle(), &code);
+            throw std::runtime_error(gone ? "no line arrived, and Quorvane had ended with status " + std::to_string(code)
+                                          : std::string("no line arrived, and Quorvane was still open, showing no message"));
+        }
+        const std::wstring expected = L"/memoserv send " + kNick + L" " + memo;
+        if (lines.size() != 1 || lines[0].text != expected || lines[0].mods != "none") {
+            std::string got;
+            for (const e2e::ReceivedLine& l : lines) {
+                const size_t same = size_t(std::mismatch(l.text.begin(), l.text.end(), expected.begin(), expected.end()).first -
+                                           l.text.begin());
+                got += " [" + std::to_string(l.text.size()) + " characters, the first " + std::to_string(same) +
+                       " as sent, then \"" + e2e::narrow(l.text.substr(same, 40)) + "\", modifiers " + l.mods + "]";
+            }
+            throw std::runtime_error("Quorvane's line did not arrive exactly (" + std::to_string(expected.size()) +
+                                     " characters sent); the stand-in got" + got);
+        }
         return seen;
     }();
     if (s.app.waitExit(e2e::Ms(60000)) != 0u) throw std::runtime_error("Quorvane did not exit with 0");
@@ -163,6 +203,9 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::wstring memo = qvsteps::memo(kMemoLength);
     try {
+        const std::wstring exe = qve2e::quorvaneExe();
+        std::printf("click exe: %s (built for %s; the baselines: this %zu-bit program)\n", e2e::narrow(exe).c_str(),
+                    qve2e::exeMachine(exe).c_str(), 8 * sizeof(void*));
         std::vector<double> quorvane, exits, baseline, inStep;
         for (int i = 0; i < runs; ++i) {
             const QuorvaneRun q = quorvaneRun(memo);

@@ -12,7 +12,13 @@
 // Prints figures and never fails on slowness; exits non-zero only when a
 // program does not start or show its window at all.
 //
-//   startup_bench.exe [runs]     (default 9; medians are printed)
+//   startup_bench.exe [runs] [--from FOLDER]     (default 9; medians are printed)
+//
+// The three exes are the release exe and the baselines built beside it (the
+// x86_64 ones), or Quorvane.exe, baseline_controls.exe and baseline_window.exe
+// from FOLDER, which must all be built for one machine (the i686 release
+// tree: its exe is compared with baselines built by the same compiler). The
+// first line names the machine of each exe and of the process it started.
 #include <windows.h>
 #include <psapi.h>
 
@@ -25,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "exe_machine.h"
 #include "harness.h"
 #include "quorvane_app.h"
 
@@ -41,6 +48,7 @@ struct Subject {
 struct Sample {
     double seconds = 0;  // launch -> main window shown and painted
     double peakMiB = 0;  // peak working set once shown
+    std::string ranAs;   // the machine the process ran as
 };
 
 double median(std::vector<double> v) {
@@ -82,6 +90,7 @@ Sample measure(const Subject& s) {
     }
     Sample sample;
     sample.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    sample.ranAs = qve2e::processMachine(process.handle());
 
     PROCESS_MEMORY_COUNTERS pmc{};
     pmc.cb = sizeof pmc;
@@ -98,17 +107,49 @@ Sample measure(const Subject& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const Subject subjects[] = {
-        {"quorvane", qve2e::quorvaneExe(), L"TForm1"},
-        {"controls baseline", e2e::widen(QV_BASELINE_CONTROLS_EXE), L"QuorvaneBaselineControls"},
-        {"bare window", e2e::widen(QV_BASELINE_EXE), L"QuorvaneBaselineWindow"},
-    };
+    int runs = 9;
+    std::wstring from;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--from" && i + 1 < argc) {
+            from = e2e::widen(argv[++i]);
+            if (from.back() != L'\\' && from.back() != L'/') from += L'\\';
+        } else {
+            runs = std::max(1, std::atoi(a.c_str()));
+        }
+    }
     constexpr int kSubjects = 3;
+    Subject subjects[kSubjects] = {
+        {"quorvane", L"", L"TForm1"},
+        {"controls baseline", from + L"baseline_controls.exe", L"QuorvaneBaselineControls"},
+        {"bare window", from + L"baseline_window.exe", L"QuorvaneBaselineWindow"},
+    };
     try {
+        if (from.empty()) {
+            subjects[0].exe = qve2e::quorvaneExe();
+            subjects[1].exe = e2e::widen(QV_BASELINE_CONTROLS_EXE);
+            subjects[2].exe = e2e::widen(QV_BASELINE_EXE);
+        } else {
+            subjects[0].exe = from + L"Quorvane.exe";
+        }
+        // The floor is a floor only when built for the same machine.
+        const std::string machine = qve2e::exeMachine(subjects[0].exe);
+        for (const Subject& s : subjects) {
+            if (qve2e::exeMachine(s.exe) != machine)
+                throw std::runtime_error(e2e::narrow(s.exe) + " is built for " + qve2e::exeMachine(s.exe) + ", " +
+                                         e2e::narrow(subjects[0].exe) + " for " + machine);
+        }
         // One start of each first, not counted: loads the exes and Wine's
         // DLLs into the file cache, as on any machine after the first start.
-        for (const Subject& s : subjects) measure(s);
+        std::string ranAs, paths;
+        for (const Subject& s : subjects) {
+            const Sample first = measure(s);
+            if (first.ranAs != machine)
+                throw std::runtime_error(std::string(s.name) + " ran as " + first.ranAs + ", built for " + machine);
+            ranAs += (ranAs.empty() ? "" : "/") + first.ranAs;
+            paths += (paths.empty() ? "" : ", ") + e2e::narrow(s.exe);
+        }
+        std::printf("startup exes: built for %s, ran as %s: %s\n", machine.c_str(), ranAs.c_str(), paths.c_str());
 
         std::vector<double> time[kSubjects], mem[kSubjects];
         for (int i = 0; i < runs; ++i) {

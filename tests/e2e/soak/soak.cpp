@@ -8,11 +8,15 @@
 // input line, nothing beyond the one stroke in flight elsewhere, no key left
 // down, and after a line too long the fields as they were.
 //
-//   soak.exe [N] [--seed S] [--only RUN]
+//   soak.exe [N] [--seed S] [--only RUN] [--machine i686|x86_64]
 //
 // Runs 1..N (default 40) with seed S (default: from the clock; it is
-// printed). A run is decided by the seed and its number alone (soak_case.h),
-// so --only RUN replays one run by itself. One line per run goes to stderr;
+// printed). The exe under test is Quorvane.exe as e2e::locate finds it
+// (QV_E2E_DIR names its folder). With --machine, the soak checks that the
+// exe is built for that machine and, in every run, that the program it
+// started runs as one; it stops at once (status 2) when either is not so.
+// A run is decided by the seed and its number alone (soak_case.h), so
+// --only RUN replays one run by itself. One line per run goes to stderr;
 // the figures go to stdout at the end. The exit code is 0 only when no run
 // showed a fault. A run is never tried again.
 #include <windows.h>
@@ -27,9 +31,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_steps.h"
+#include "exe_machine.h"
 #include "soak_case.h"
 #include "standin_log.h"
 #include "window_support.h"
@@ -272,9 +278,16 @@ Ms endDeadline(const Case& c) {
 
 // ---- one run -------------------------------------------------------------------------
 
+// The program started is not the exe asked for: no run of it would tell
+// anything about that exe.
+struct WrongExe : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class Soak {
 public:
-    explicit Soak(std::uint64_t seed) : seed_(seed) {}
+    // machine: the one the started program must run as; empty, any.
+    Soak(std::uint64_t seed, std::string machine) : seed_(seed), machine_(std::move(machine)) {}
 
     RunResult run(const Case& c);
     // Faults that show only at the start of the next run (a line entered
@@ -287,6 +300,7 @@ private:
                const qvsteps::Thief* thief, Clock::duration clickToOver);
 
     std::uint64_t seed_;
+    std::string machine_;
     Client client_;
     std::wstring lastLine_;  // the previous run's line, to tell a late double from a change
 };
@@ -345,6 +359,11 @@ RunResult Soak::run(const Case& c) {
     }
 
     qvsteps::Started s;
+    if (!machine_.empty()) {
+        const std::string ran = qve2e::processMachine(s.app.process().handle());
+        if (ran != machine_)
+            throw WrongExe("the program started runs as " + ran + ", not as the " + machine_ + " exe asked for");
+    }
     for (size_t i = 0; i < c.row->fields.size(); ++i) qvsteps::setText(s.app.control(c.row->fields[i].name), c.texts[i]);
 
     std::optional<qvsteps::Thief> thief;
@@ -674,10 +693,11 @@ struct Options {
     std::uint64_t seed = 0;
     bool seedGiven = false;
     unsigned only = 0;
+    std::string machine;  // empty: not checked
 };
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: soak.exe [N] [--seed S] [--only RUN]\n");
+    std::fprintf(stderr, "usage: soak.exe [N] [--seed S] [--only RUN] [--machine i686|x86_64]\n");
     std::exit(2);
 }
 
@@ -698,6 +718,9 @@ Options parse(int argc, char** argv) {
         } else if (a == "--only" && i + 1 < argc) {
             o.only = unsigned(number(argv[++i]));
             if (!o.only) usage();
+        } else if (a == "--machine" && i + 1 < argc) {
+            o.machine = argv[++i];
+            if (o.machine != "i686" && o.machine != "x86_64") usage();
         } else if (!a.empty() && a[0] != '-') {
             o.runs = unsigned(number(a.c_str()));
         } else {
@@ -722,9 +745,23 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     const Options o = parse(argc, argv);
     std::printf("seed: %llu\n", static_cast<unsigned long long>(o.seed));
+    std::wstring exe;
+    try {
+        exe = qve2e::quorvaneExe();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "soak: %s\n", e.what());
+        return 2;
+    }
+    const std::string built = qve2e::exeMachine(exe);
+    std::printf("exe: %s (%s)\n", e2e::narrow(exe).c_str(), built.c_str());
     std::fflush(stdout);
+    if (!o.machine.empty() && built != o.machine) {
+        std::fprintf(stderr, "soak: %s is built for %s, not %s: not soaked\n", e2e::narrow(exe).c_str(), built.c_str(),
+                     o.machine.c_str());
+        return 2;
+    }
 
-    Soak soak(o.seed);
+    Soak soak(o.seed, o.machine);
     std::map<Fault, std::vector<unsigned>> faultRuns;
     std::map<Fault, unsigned> faultCounts;
     std::map<Condition, std::pair<unsigned, unsigned>> conditionRuns;  // runs, interrupted by it
@@ -757,6 +794,10 @@ int main(int argc, char** argv) {
         RunResult r;
         try {
             r = soak.run(c);
+        } catch (const WrongExe& e) {
+            std::fprintf(stderr, "run %u: soak: %s: the soak stops\n", run, e.what());
+            soak.finish();
+            return 2;
         } catch (const std::exception& e) {
             // The soak could not do its part (a window that did not come, a
             // message not taken): this run is not judged, and says why.
