@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Where the bytes of an exe go: sums the sizes of the input sections in a
 GNU ld map file (-Wl,-Map=FILE) per input object or archive member, largest
-first. Debug sections are left out, as stripping removes them.
+first. Debug sections are left out, as stripping removes them. With the
+release's link-time optimization the program's own code is one entry.
 
     bench/size_map.py build/win32/Quorvane.map [top]
 """
@@ -11,6 +12,7 @@ import sys
 
 SKIP = re.compile(r"^\.(debug|stab|comment|note|gnu_debuglink)")
 # " .text          0x00401000      0x1234 path/to/lib.a(member.o)"
+LTRANS = re.compile(r"\.ltrans\d*\.ltrans\.o$")
 ENTRY = re.compile(r"^ (\S+)?\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
 
 
@@ -47,6 +49,10 @@ def main():
             if size == 0 or what.startswith("0x") or "=" in what:
                 continue
             what = re.sub(r"^.*/", "", what)
+            # Optimized at link time, the program's own files (and
+            # qv_core's) come back as temporary objects with made-up names.
+            if LTRANS.search(what):
+                what = "program code, optimized at link time"
             sizes[what] += size
             lib = re.sub(r"\(.*\)$", "", what)
             by_lib[lib if lib != what else "(objects)"] += size
