@@ -11,10 +11,15 @@
 #
 # Settings: QV_WINE_HOME (default ~/.cache/quorvane) holds prefix/, run/ and
 # bin/. QV_USE_DISPLAY=1 uses the current $DISPLAY instead of an Xvfb.
+# QV_WINE_ARCH=win32 (set before sourcing) makes a 32-bit prefix
+# (WINEARCH=win32), as a 32-bit Windows has, run by Wine's 32-bit loader: a
+# 64-bit program does not start there.
 # Everything a run starts is recorded in $QV_WINE_HOME/run, so another shell
 # that sources this file and calls qv_wine_up joins the same run.
 
 QV_WINE=/usr/lib/wine/wine64
+[ "${QV_WINE_ARCH:-win64}" != win32 ] || QV_WINE=/usr/lib/wine/wine
+# Debian's own wrapper takes the 64-bit server for 32-bit prefixes too.
 QV_WINESERVER=/usr/lib/wine/wineserver64
 
 # Bump when the prefix configuration below changes: older prefixes are rebuilt.
@@ -32,6 +37,7 @@ _qv_init() {
     export WINEPREFIX=$_qv_h/prefix
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    [ "${QV_WINE_ARCH:-win64}" != win32 ] || export WINEARCH=win32
     # Wine keeps its server's socket in a folder of its own under /tmp
     # (Debian's Wine names it in the prefix's "wineserver" file), one server
     # per prefix, so the prefix alone keeps a run apart from every other.
@@ -275,10 +281,13 @@ _qv_start_server() {
 # when the source changes.
 _QV_HOLDER_VERSION=1
 _qv_holder_exe() {
-    local exe=$_qv_h/bin/desktop-holder-$_QV_HOLDER_VERSION.exe
+    local exe=$_qv_h/bin/desktop-holder-$_QV_HOLDER_VERSION.exe cc=x86_64-w64-mingw32-gcc
+    if [ "${QV_WINE_ARCH:-win64}" = win32 ]; then
+        exe=$_qv_h/bin/desktop-holder32-$_QV_HOLDER_VERSION.exe cc=i686-w64-mingw32-gcc
+    fi
     if [ ! -x "$exe" ]; then
-        command -v x86_64-w64-mingw32-gcc >/dev/null ||
-            { _qv_err "x86_64-w64-mingw32-gcc missing (run qv_wine_deps)"; return 1; }
+        command -v "$cc" >/dev/null ||
+            { _qv_err "$cc missing (run qv_wine_deps)"; return 1; }
         mkdir -p "$_qv_h/bin"
         cat >"$_qv_h/bin/desktop-holder.c" <<'EOF_HOLDER'
 #include <windows.h>
@@ -302,7 +311,7 @@ int WINAPI WinMain(HINSTANCE hi, HINSTANCE prev, LPSTR cmd, int show)
     return 0;
 }
 EOF_HOLDER
-        if ! x86_64-w64-mingw32-gcc -O2 -s -mwindows -o "$exe.tmp" "$_qv_h/bin/desktop-holder.c" ||
+        if ! "$cc" -O2 -s -mwindows -o "$exe.tmp" "$_qv_h/bin/desktop-holder.c" ||
             ! mv -f "$exe.tmp" "$exe"; then
             _qv_err "could not build the desktop holder"
             return 1
