@@ -367,7 +367,7 @@ std::vector<HWND> topLevelWindows(DWORD pid)
         std::vector<HWND> found;
     } ctx{pid, {}};
     EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
+        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
             auto& c = *reinterpret_cast<Ctx*>(lp);
             if (processOf(w) == c.pid) c.found.push_back(w);
             return TRUE;
@@ -385,7 +385,7 @@ HWND findTopLevel(const std::wstring& cls, DWORD pid)
         HWND hidden = nullptr;
     } ctx{cls, pid};
     EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
+        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
             auto& c = *reinterpret_cast<Ctx*>(lp);
             if (c.pid && processOf(w) != c.pid) return TRUE;
             if (className(w) != c.cls) return TRUE;
