@@ -185,8 +185,12 @@ qv_wine32_probe() {
         QV_WINE32_WHY="the kernel does not run Wine's 32-bit loader $QV_WINE32 (an i386 program): ${out##*: }"
         return 1
     fi
+    if [ ! -r "$WINEPREFIX/.quorvane-ready" ] || [ ! -r "$_qv_run/state" ]; then
+        QV_WINE32_WHY="no Wine test environment is up in $_qv_h (qv_wine_up first)"
+        return 1
+    fi
     exe=$(_qv_wow64_probe_exe) || { QV_WINE32_WHY="the 32-bit probe exe could not be built"; return 1; }
-    out=$("$QV_WINE32" "$exe" 2>&1 </dev/null | tr -d '\r')
+    out=$("$QV_WINE32" "$exe" 2>/dev/null </dev/null | tr -d '\r')
     if [ "$out" != "32-bit WoW64" ]; then
         QV_WINE32_WHY="a 32-bit exe under Wine did not run as one under WoW64; it said: ${out:-nothing}"
         return 1
