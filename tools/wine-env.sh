@@ -165,9 +165,11 @@ qv_wine32_deps() {
     # The same version as the 64-bit half: Debian's wine32 and wine64 must
     # agree, and apt picks the candidate of the same release.
     if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null; then
-        $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null &&
-            $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null ||
-            { _qv_err "could not install wine32:i386"; return 1; }
+        if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null ||
+            ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null; then
+            _qv_err "could not install wine32:i386"
+            return 1
+        fi
     fi
 }
 
@@ -177,7 +179,7 @@ qv_wine32_deps() {
 # started in the running environment (qv_wine_up first) must say that it
 # is 32-bit and runs under WoW64. Sets QV_WINE32_WHY to the one-line
 # reason when it cannot, and returns 1.
-QV_WINE32_WHY=''
+export QV_WINE32_WHY=''
 qv_wine32_probe() {
     local out exe
     QV_WINE32_WHY=''
