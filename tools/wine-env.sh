@@ -4,9 +4,11 @@
 # desktop (explorer.exe /desktop) alive for the whole run.
 #
 #   source tools/wine-env.sh
-#   qv_wine_deps            # once per machine: apt packages (root or sudo)
+#   qv_wine_deps            # once per machine: apt packages (root or sudo),
+#                           #   wine32:i386 among them (qv_wine32_deps)
 #   qv_wine_up [dpi]        # idempotent; exports DISPLAY, WINEPREFIX, ...
 #   ctest --preset win64
+#   qv_wine32_probe         # can 32-bit exes run here? (QV_WINE32_WHY if not)
 #   qv_wine_down            # stops what qv_wine_up started
 #
 # Settings: QV_WINE_HOME (default ~/.cache/quorvane) holds template/ (a warm
@@ -22,9 +24,19 @@
 # needs another density, gets a run of its own: no run ever stops, restarts
 # or changes the density of a run it did not start. $QV_WINE_HOME/runs.log
 # says which run was up where.
+# QV_WINE_ARCH=win32 (set before sourcing) makes a 32-bit prefix
+# (WINEARCH=win32), as a 32-bit Windows has, run by Wine's 32-bit loader: a
+# 64-bit program does not start there.
 
 QV_WINE=/usr/lib/wine/wine64
+[ "${QV_WINE_ARCH:-win64}" != win32 ] || QV_WINE=/usr/lib/wine/wine
+# Debian's own wrapper takes the 64-bit server for 32-bit prefixes too.
 QV_WINESERVER=/usr/lib/wine/wineserver64
+# The 32-bit loader (Debian's wine32:i386): it runs every 32-bit exe under
+# Wine's WoW64 in the same 64-bit prefix and server. wine64 hands a 32-bit
+# exe to it too (through start.exe /exec, which stays as a parent), so the
+# 32-bit test exes are started by this one directly (run-under-wine.sh).
+export QV_WINE32=/usr/lib/wine/wine
 
 # Bump when the prefix configuration below changes: older prefixes are rebuilt.
 _QV_PREFIX_VERSION=1
@@ -37,6 +49,9 @@ _qv_err() { printf 'wine-env: %s\n' "$*" >&2; }
 # should cost next to nothing.
 _qv_init() {
     _qv_h=${QV_WINE_HOME:-${HOME:-/tmp/quorvane-$UID}/.cache/quorvane}
+    # A 32-bit prefix is made from a template of its own.
+    _qv_tpl=$_qv_h/template
+    [ "${QV_WINE_ARCH:-win64}" != win32 ] || _qv_tpl=$_qv_h/template-win32
     _qv_run=''
     case ${QV_WINE_RUN:-} in
     "$_qv_h"/runs/run.*) [ -r "$QV_WINE_RUN/owner" ] && _qv_run=$QV_WINE_RUN ;;
@@ -45,6 +60,7 @@ _qv_init() {
     [ -z "$_qv_run" ] || export WINEPREFIX=$_qv_run/prefix
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    [ "${QV_WINE_ARCH:-win64}" != win32 ] || export WINEARCH=win32
     # Wine keeps its server's socket in a folder of its own under /tmp
     # (Debian's Wine names it in the prefix's "wineserver" file), one server
     # per prefix, so a run's own copy of the prefix keeps it apart from every
@@ -173,8 +189,15 @@ _qv_server_up() {
 }
 
 # Everything tools/run and tools/test use, down to what a minimal Debian
-# root lacks (git and python3 for the release and its checks).
+# root lacks (git and python3 for the release and its checks), and Wine's
+# 32-bit half for the 32-bit exes.
 qv_wine_deps() {
+    _qv_wine_deps_main || return 1
+    qv_wine32_deps || _qv_err "without wine32:i386 the 32-bit exes cannot run here; their tests will be skipped"
+    return 0
+}
+
+_qv_wine_deps_main() {
     local pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xdotool fonts-wine imagemagick googletest libgtest-dev cmake ninja-build g++ locales x11-xkb-utils git python3"
     local missing="" p
     for p in $pkgs; do
@@ -192,6 +215,92 @@ qv_wine_deps() {
         $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null || return 1
         $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null || return 1
     fi
+}
+
+# Wine's 32-bit half (wine32:i386), for the 32-bit exes: Debian's multiarch
+# first (the i386 architecture, then the package lists again, which only
+# then name i386 packages). Quiet when it is all there. A machine that
+# cannot have it is told so; the 32-bit runs then say why they are skipped
+# (qv_wine32_probe), and the 64-bit ones go on.
+qv_wine32_deps() {
+    if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+        return 0
+    fi
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { _qv_err "need root or sudo to install wine32:i386"; return 1; }
+        sudo="sudo -n"
+    fi
+    echo "wine-env: installing wine32:i386 (Wine for 32-bit programs)" >&2
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $sudo dpkg --add-architecture i386 || { _qv_err "dpkg --add-architecture i386 failed"; return 1; }
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null ||
+            { _qv_err "apt-get update failed after adding the i386 architecture"; return 1; }
+    fi
+    # The same version as the 64-bit half: Debian's wine32 and wine64 must
+    # agree, and apt picks the candidate of the same release.
+    if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null; then
+        if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null ||
+            ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null; then
+            _qv_err "could not install wine32:i386"
+            return 1
+        fi
+    fi
+}
+
+# Can this machine run 32-bit Windows programs? Asked, not assumed: the
+# kernel must run Wine's 32-bit loader (an i386 ELF; a kernel without IA32
+# emulation refuses it with "Exec format error"), and a small i686 exe
+# started in the running environment (qv_wine_up first) must say that it
+# is 32-bit and runs under WoW64. Sets QV_WINE32_WHY to the one-line
+# reason when it cannot, and returns 1.
+export QV_WINE32_WHY=''
+qv_wine32_probe() {
+    local out exe
+    QV_WINE32_WHY=''
+    _qv_init
+    if [ ! -x "$QV_WINE32" ]; then
+        QV_WINE32_WHY="Wine's 32-bit loader $QV_WINE32 is missing (wine32:i386 not installed)"
+        return 1
+    fi
+    if ! out=$("$QV_WINE32" --version 2>&1 </dev/null); then
+        out=$(printf '%s' "$out" | tail -n 1)
+        QV_WINE32_WHY="the kernel does not run Wine's 32-bit loader $QV_WINE32 (an i386 program): ${out##*: }"
+        return 1
+    fi
+    if [ ! -r "$WINEPREFIX/.quorvane-ready" ] || [ ! -r "$_qv_run/state" ]; then
+        QV_WINE32_WHY="no Wine test environment is up in $_qv_h (qv_wine_up first)"
+        return 1
+    fi
+    exe=$(_qv_wow64_probe_exe) || { QV_WINE32_WHY="the 32-bit probe exe could not be built"; return 1; }
+    out=$("$QV_WINE32" "$exe" 2>/dev/null </dev/null | tr -d '\r')
+    if [ "$out" != "32-bit WoW64" ]; then
+        QV_WINE32_WHY="a 32-bit exe under Wine did not run as one under WoW64; it said: ${out:-nothing}"
+        return 1
+    fi
+    return 0
+}
+
+# The probe's exe: prints what it runs as. Built once with mingw.
+_qv_wow64_probe_exe() {
+    local exe=$_qv_h/bin/wow64-probe-1.exe
+    if [ ! -x "$exe" ]; then
+        command -v i686-w64-mingw32-gcc >/dev/null || return 1
+        mkdir -p "$_qv_h/bin"
+        cat >"$_qv_h/bin/wow64-probe.c" <<'EOF_PROBE'
+#include <windows.h>
+#include <stdio.h>
+int main(void)
+{
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64)) return 2;
+    printf("%d-bit%s\n", (int)(sizeof(void *) * 8), wow64 ? " WoW64" : "");
+    return 0;
+}
+EOF_PROBE
+        i686-w64-mingw32-gcc -O2 -s -o "$exe.tmp" "$_qv_h/bin/wow64-probe.c" && mv -f "$exe.tmp" "$exe" || return 1
+    fi
+    printf '%s' "$exe"
 }
 
 # Sets LogPixels (the system DPI) in the prefix for Wine processes started
@@ -331,7 +440,7 @@ _qv_create_prefix() {
 # installed now (Wine marks a prefix with the time of its wine.inf, and
 # brings a prefix whose mark differs up to date at its next start).
 _qv_template_ready() {
-    local t=$_qv_h/template v='' mark='' inf=/usr/share/wine/wine.inf
+    local t=$_qv_tpl v='' mark='' inf=/usr/share/wine/wine.inf
     if [ -r "$t/.quorvane-ready" ]; then read -r v <"$t/.quorvane-ready" || :; fi
     [ "$v" = "$_QV_PREFIX_VERSION" ] || return 1
     [ -e "$inf" ] || return 0
@@ -339,11 +448,11 @@ _qv_template_ready() {
     [ "${mark%$'\r'}" = "$(stat -c %Y "$inf")" ]
 }
 
-# Makes $_qv_h/template once and copies it to $WINEPREFIX. The template is
+# Makes $_qv_tpl once and copies it to $WINEPREFIX. The template is
 # made under an exclusive lock and copied under a shared one, so runs that
 # start together make it once; one that has to wait says for whom.
 _qv_prefix_from_template() {
-    local lock=$_qv_h/template.lock me=$BASHPID who
+    local lock=$_qv_tpl.lock me=$BASHPID who
     who="pid $me ($(_qv_cmdline "$me"))"
     exec {_qv_lock_fd}<>"$lock" || { _qv_err "cannot open $lock"; return 1; }
     _qv_lock -s
@@ -354,7 +463,7 @@ _qv_prefix_from_template() {
             printf '%s\n' "$who" >"$lock"
             (
                 # shellcheck disable=SC2030
-                export WINEPREFIX=$_qv_h/template
+                export WINEPREFIX=$_qv_tpl
                 _qv_create_prefix
             ) || { _qv_unlock; return 1; }
             : >"$lock"
@@ -373,7 +482,7 @@ _qv_lock() {
     local who=''
     flock -n "$1" "$_qv_lock_fd" && return 0
     # One that makes it names itself there as soon as it has the lock.
-    _qv_wait 1 eval 'read -r who <"$_qv_h/template.lock"' || :
+    _qv_wait 1 eval 'read -r who <"$_qv_tpl.lock"' || :
     echo "wine-env: waiting for ${who:-another run, copying it,} to finish the Wine prefix template" >&2
     flock "$1" "$_qv_lock_fd"
 }
@@ -390,7 +499,7 @@ _qv_unlock() {
 # (that would write through the links): a newer Wine makes a new template.
 _qv_copy_template() {
     # shellcheck disable=SC2031
-    local t=$_qv_h/template p=$WINEPREFIX
+    local t=$_qv_tpl p=$WINEPREFIX
     rm -rf "$p"
     if ! cp -al "$t" "$p" ||
         ! (cd "$t" && find . -type f ! \( -name '*.dll' -o -name '*.exe' -o -name '*.sys' -o -name '*.drv' \) -print0 |
@@ -432,10 +541,13 @@ _qv_start_server() {
 # when the source changes.
 _QV_HOLDER_VERSION=1
 _qv_holder_exe() {
-    local exe=$_qv_h/bin/desktop-holder-$_QV_HOLDER_VERSION.exe
+    local exe=$_qv_h/bin/desktop-holder-$_QV_HOLDER_VERSION.exe cc=x86_64-w64-mingw32-gcc
+    if [ "${QV_WINE_ARCH:-win64}" = win32 ]; then
+        exe=$_qv_h/bin/desktop-holder32-$_QV_HOLDER_VERSION.exe cc=i686-w64-mingw32-gcc
+    fi
     if [ ! -x "$exe" ]; then
-        command -v x86_64-w64-mingw32-gcc >/dev/null ||
-            { _qv_err "x86_64-w64-mingw32-gcc missing (run qv_wine_deps)"; return 1; }
+        command -v "$cc" >/dev/null ||
+            { _qv_err "$cc missing (run qv_wine_deps)"; return 1; }
         mkdir -p "$_qv_h/bin"
         # Under names of this shell's own: runs that start together may
         # each build it.
@@ -462,7 +574,7 @@ int WINAPI WinMain(HINSTANCE hi, HINSTANCE prev, LPSTR cmd, int show)
     return 0;
 }
 EOF_HOLDER
-        if ! x86_64-w64-mingw32-gcc -O2 -s -mwindows -o "$exe.$BASHPID" "$src" ||
+        if ! "$cc" -O2 -s -mwindows -o "$exe.$BASHPID" "$src" ||
             ! mv -f "$exe.$BASHPID" "$exe"; then
             rm -f "$src" "$exe.$BASHPID"
             _qv_err "could not build the desktop holder"

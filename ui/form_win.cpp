@@ -554,10 +554,13 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
 #if defined(QV_TEST_HOOKS)
     // Test builds only: lets the tests run out of memory inside a handler.
     // An allocation no machine can satisfy, through the global operator new
-    // that every container uses (called by name, so it cannot be left out).
+    // that every container uses (called by name, so it cannot be left out):
+    // the largest object there may be, larger than a 32-bit process's whole
+    // address space can hold in one piece (half of it, 1 GB, a 32-bit
+    // process under WoW64 is given).
     static const UINT outOfMemory = RegisterWindowMessageW(L"QuorvaneTestRunOutOfMemory");
     if (msg == outOfMemory) {
-        void* huge = ::operator new(static_cast<std::size_t>(PTRDIFF_MAX) / 2);
+        void* huge = ::operator new(static_cast<std::size_t>(PTRDIFF_MAX));
         ::operator delete(huge);
         return 0;
     }

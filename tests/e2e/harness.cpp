@@ -257,6 +257,82 @@ std::wstring locate(const std::wstring& name)
                              "and in " + narrow(list) + " (set QV_E2E_DIR to the folder that holds it)");
 }
 
+namespace {
+
+int ownBits() { return int(sizeof(void*) * 8); }
+
+const char* bitsName(int bits) { return bits == 32 ? "32-bit (i686)" : bits == 64 ? "64-bit (x86_64)" : "not an i686 or x86_64 exe"; }
+
+}  // namespace
+
+int askedBits(Role role)
+{
+    const wchar_t* name = role == Role::Program ? L"QV_E2E_PROGRAM_BITS" : L"QV_E2E_CLIENT_BITS";
+    wchar_t value[8];
+    const DWORD n = GetEnvironmentVariableW(name, value, 8);
+    if (n == 0) return ownBits();
+    const std::wstring v(value, n < 8 ? n : 0);
+    if (v == L"32") return 32;
+    if (v == L"64") return 64;
+    throw std::runtime_error("e2e: " + narrow(name) + " must be 32 or 64");
+}
+
+int exeBits(const std::wstring& path)
+{
+    // The DOS header names where the PE header is; the machine follows its
+    // signature (IMAGE_FILE_HEADER.Machine).
+    const std::string bytes = readWholeFile(toWindowsPath(path));
+    if (bytes.size() < 0x40 || bytes.compare(0, 2, "MZ") != 0) return 0;
+    uint32_t pe = 0;
+    std::memcpy(&pe, bytes.data() + 0x3c, 4);
+    if (pe > bytes.size() - 6 || bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0) return 0;
+    uint16_t machine = 0;
+    std::memcpy(&machine, bytes.data() + pe + 4, 2);
+    return machine == IMAGE_FILE_MACHINE_I386 ? 32 : machine == IMAGE_FILE_MACHINE_AMD64 ? 64 : 0;
+}
+
+int processBits(HANDLE process)
+{
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(process, &wow64)) fail("IsWow64Process");
+    if (wow64) return 32;
+    // Not WoW64: the process runs at the system's own bitness, 64 unless
+    // this is 32-bit Windows (where a 32-bit test is not WoW64 either).
+    BOOL selfWow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &selfWow64)) fail("IsWow64Process");
+    return ownBits() == 64 || selfWow64 ? 64 : 32;
+}
+
+namespace {
+
+std::wstring checkedExe(const std::wstring& path, Role role)
+{
+    const int asked = askedBits(role);
+    const int bits = exeBits(path);
+    if (bits != asked)
+        throw std::runtime_error("e2e: " + narrow(path) + " is " + bitsName(bits) + "; this run asks for a " +
+                                 bitsName(asked) + (role == Role::Program ? " program" : " client") + " (" +
+                                 (role == Role::Program ? "QV_E2E_PROGRAM_BITS" : "QV_E2E_CLIENT_BITS") +
+                                 ", by default the test exe's own)");
+    return path;
+}
+
+}  // namespace
+
+std::wstring programExe(const std::wstring& name) { return checkedExe(locate(name), Role::Program); }
+
+std::wstring standInExe()
+{
+    wchar_t given[32768];
+    const DWORD n = GetEnvironmentVariableW(L"QV_E2E_CLIENT", given, 32768);
+    if (n > 0 && n < 32768) {
+        const std::wstring p = toWindowsPath(given);
+        if (!isFile(p)) throw std::runtime_error("e2e: QV_E2E_CLIENT names " + narrow(p) + ", which is not a file");
+        return checkedExe(p, Role::Client);
+    }
+    return checkedExe(locate(L"fakemirc.exe"), Role::Client);
+}
+
 bool underWine()
 {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -367,7 +443,7 @@ std::vector<HWND> topLevelWindows(DWORD pid)
         std::vector<HWND> found;
     } ctx{pid, {}};
     EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
+        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
             auto& c = *reinterpret_cast<Ctx*>(lp);
             if (processOf(w) == c.pid) c.found.push_back(w);
             return TRUE;
@@ -385,7 +461,7 @@ HWND findTopLevel(const std::wstring& cls, DWORD pid)
         HWND hidden = nullptr;
     } ctx{cls, pid};
     EnumWindows(
-        [](HWND w, LPARAM lp) -> BOOL {
+        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
             auto& c = *reinterpret_cast<Ctx*>(lp);
             if (c.pid && processOf(w) != c.pid) return TRUE;
             if (className(w) != c.cls) return TRUE;
@@ -996,7 +1072,7 @@ namespace {
 
 std::wstring fakemircExe(const std::wstring& given)
 {
-    return given.empty() ? locate(L"fakemirc.exe") : given;
+    return given.empty() ? standInExe() : given;
 }
 
 std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClient::Options& o)

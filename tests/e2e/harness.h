@@ -59,6 +59,29 @@ std::wstring locate(const std::wstring& name);
 // The folder of the running test exe, with its trailing backslash.
 std::wstring ownFolder();
 
+// ---- the bitness a run asks for ---------------------------------------------
+
+// One set of suites runs once per pairing of program and stand-in client,
+// each 32- or 64-bit. The run says what it asks for in QV_E2E_PROGRAM_BITS
+// and QV_E2E_CLIENT_BITS ("32" or "64"); each is by default the bitness of
+// the test exe itself. QV_E2E_CLIENT, when set, is the stand-in's exe (a
+// Windows path or an absolute Unix path), so that one build's suites drive
+// the other build's stand-in.
+enum class Role { Program, Client };
+int askedBits(Role role);
+// The bitness the exe file is built for, from its PE header's machine: 32
+// (i386), 64 (AMD64), 0 when it is not an exe of either.
+int exeBits(const std::wstring& path);
+// The bitness a running process runs at: 32 for a WoW64 process, and for
+// every process on 32-bit Windows; 64 otherwise.
+int processBits(HANDLE process);
+// The exe of the program under test (e.g. "Quorvane.exe", found by
+// locate) or of the stand-in (QV_E2E_CLIENT, else locate("fakemirc.exe")),
+// checked against the bitness the run asks of it: throws, naming the file,
+// its bitness and the one asked, when they differ.
+std::wstring programExe(const std::wstring& name);
+std::wstring standInExe();
+
 // True under Wine (its ntdll exports wine_get_version), where Windows' rules
 // of the foreground, key repeat and the taskbar are not enforced.
 bool underWine();
@@ -223,7 +246,7 @@ public:
     struct Options {
         bool minimized = false;        // starts minimized and inactive
         std::optional<POINT> position; // top-left of the window on the screen
-        std::wstring exe;              // default: locate(L"fakemirc.exe")
+        std::wstring exe;              // default: standInExe()
         std::wstring className;        // default: "mirc32"; "mIRC" gives the MDI form
         bool enterOnChar = false;      // a CR or LF character enters the line too
         unsigned focusDelayMs = 0;     // the input line takes the focus this late

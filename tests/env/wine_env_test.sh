@@ -5,7 +5,11 @@
 #      "ShellExecuteEx failed"): the step is named with what it wrote, the
 #      prefix is made once more from scratch, and the start succeeds;
 #   2. a wineboot that always fails: named, made again once, then the start
-#      fails and leaves nothing running and no prefix behind.
+#      fails and leaves nothing running and no prefix behind;
+#   3. a machine where 32-bit exes cannot run (a 32-bit loader the kernel
+#      refuses with "Exec format error", none at all, or one whose exe does
+#      not run as a 32-bit WoW64 one): qv_wine32_probe says so, with the
+#      reason it found.
 # Each case in a Wine home of its own; prints "wine-env test: ok" or what
 # went wrong, and exits non-zero then.
 set -u
@@ -72,6 +76,31 @@ for p in /proc/[0-9]*; do
     if { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "QV_WINE_HOME=$tmp/never"; then
         fail "a program the failed start started is still running: pid ${p#/proc/}, $(tr '\0' ' ' <"$p/cmdline")"
     fi
+done
+# The probe, in the first case's home (its prefix is kept), up again.
+probe_with() { # loader
+    (
+        export QV_WINE_HOME=$tmp/once
+        # shellcheck source=tools/wine-env.sh
+        source "$root/tools/wine-env.sh"
+        qv_wine_up 96 2>/dev/null || { echo "up failed"; exit; }
+        QV_WINE32=$1
+        qv_wine32_probe
+        echo "$?: $QV_WINE32_WHY"
+        qv_wine_down
+    )
+}
+# The start of a 32-bit ELF header and nothing after it: no kernel runs it.
+printf '\177ELF\001\001\001\000\000\000' >"$tmp/loader-refused"
+chmod +x "$tmp/loader-refused"
+printf '#!/bin/sh\necho 64-bit\n' >"$tmp/loader-64"
+chmod +x "$tmp/loader-64"
+for c in "loader-refused|Exec format error" "loader-missing|is missing" "loader-64|it said: 64-bit"; do
+    got=$(probe_with "$tmp/${c%%|*}")
+    case $got in
+    "1: "*"${c#*|}"*) ;;
+    *) fail "the 32-bit probe with ${c%%|*}: '$got', not a refusal saying '${c#*|}'" ;;
+    esac
 done
 [ $bad -eq 0 ] && echo "wine-env test: ok"
 exit $bad

@@ -30,7 +30,7 @@ MessageBoxView findMessageBox(DWORD pid) {
     view.caption = e2e::windowText(view.box);
     EnumChildWindows(
         view.box,
-        [](HWND c, LPARAM lp) -> BOOL {
+        [](HWND c, LPARAM lp) CALLBACK -> BOOL {
             if (e2e::className(c) == L"Static") reinterpret_cast<MessageBoxView*>(lp)->statics.push_back(e2e::windowText(c));
             return TRUE;
         },

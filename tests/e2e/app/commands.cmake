@@ -6,12 +6,17 @@
 set(QV_CMD_STATIC_LINK -static -static-libgcc -static-libstdc++)
 set(QV_CMD_STEPS ${CMAKE_CURRENT_LIST_DIR}/command_steps.cpp ${CMAKE_CURRENT_LIST_DIR}/command_steps.h)
 
+# The suites that drive the stand-in client carry the label client: they run
+# once more for each pairing of a 32- and a 64-bit program and client
+# (tools/test; the harness's QV_E2E_CLIENT, QV_E2E_PROGRAM_BITS and
+# QV_E2E_CLIENT_BITS).
+
 # Each row's exact line, no client, minimized client, two copies.
-qv_add_e2e_test(commands_e2e ${CMAKE_CURRENT_LIST_DIR}/commands_test.cpp ${QV_CMD_STEPS})
+qv_add_e2e_test(commands_e2e ${CMAKE_CURRENT_LIST_DIR}/commands_test.cpp ${QV_CMD_STEPS} LABELS client)
 target_link_libraries(commands_e2e PRIVATE qv_e2e_app)
 
 # Awkward field texts and interrupted typing.
-qv_add_e2e_test(typing_e2e ${CMAKE_CURRENT_LIST_DIR}/typing_test.cpp ${QV_CMD_STEPS})
+qv_add_e2e_test(typing_e2e ${CMAKE_CURRENT_LIST_DIR}/typing_test.cpp ${QV_CMD_STEPS} LABELS client)
 target_link_libraries(typing_e2e PRIVATE qv_e2e_app)
 
 # Caps Lock and the space between two arguments.
@@ -19,15 +24,15 @@ qv_add_e2e_test(keyboard_e2e ${CMAKE_CURRENT_LIST_DIR}/keyboard_test.cpp ${QV_CM
 target_link_libraries(keyboard_e2e PRIVATE qv_e2e_app)
 
 # Enter in an argument field runs its row.
-qv_add_e2e_test(enter_e2e ${CMAKE_CURRENT_LIST_DIR}/enter_test.cpp ${QV_CMD_STEPS})
+qv_add_e2e_test(enter_e2e ${CMAKE_CURRENT_LIST_DIR}/enter_test.cpp ${QV_CMD_STEPS} LABELS client)
 target_link_libraries(enter_e2e PRIVATE qv_e2e_app)
 
 # The client's input line as the proof: drafts, cut and changed lines, the
 # focus moving inside the client, a slow client, a hung one.
-qv_add_e2e_test(input_line_e2e ${CMAKE_CURRENT_LIST_DIR}/input_line_test.cpp ${QV_CMD_STEPS})
+qv_add_e2e_test(input_line_e2e ${CMAKE_CURRENT_LIST_DIR}/input_line_test.cpp ${QV_CMD_STEPS} LABELS client)
 target_link_libraries(input_line_e2e PRIVATE qv_e2e_app)
 
-qv_add_e2e_test(client_rules_e2e ${CMAKE_CURRENT_LIST_DIR}/client_rules_test.cpp ${QV_CMD_STEPS})
+qv_add_e2e_test(client_rules_e2e ${CMAKE_CURRENT_LIST_DIR}/client_rules_test.cpp ${QV_CMD_STEPS} LABELS client)
 target_link_libraries(client_rules_e2e PRIVATE qv_e2e_app)
 
 # The longest memo one line takes, and the refusal of a longer one.

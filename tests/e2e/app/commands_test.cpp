@@ -5,6 +5,7 @@
 // program running; the old client's class too.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -93,6 +94,22 @@ TEST_P(CommandRow, TypesItsLineExactlyAndExits) {
 
 INSTANTIATE_TEST_SUITE_P(AllRows, CommandRow, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
+
+// The program and the client run at the bitness this run asks for (each
+// pairing of a 32- and 64-bit program and client runs these suites once), as
+// Windows reports it for the started processes; one line says which ran.
+TEST(Bitness, TheProgramAndTheClientRunAtTheBitnessAsked) {
+    StandInClient mirc(kCurrent);
+    Started s;
+    const int program = processBits(s.app.process().handle());
+    const int client = processBits(mirc.process().handle());
+    std::printf("[bitness] test exe %d-bit, program %d-bit, client %d-bit, on %s\n", int(sizeof(void*) * 8), program,
+                client, systemName().c_str());
+    EXPECT_EQ(program, askedBits(Role::Program));
+    EXPECT_EQ(client, askedBits(Role::Client));
+    s.app.fill("identify.password", L"Bits5");
+    qvsteps::clickAndExpectLine(mirc, s, "identify", L"/nickserv id Bits5");
+}
 
 // The old client's window class and the current one's, each in its shape.
 TEST(ClientClass, TheOldAndTheCurrentClientAreBothFound) {

@@ -95,7 +95,7 @@ HWND firstButton(HWND form) {
     HWND found = nullptr;
     EnumChildWindows(
         form,
-        [](HWND w, LPARAM p) -> BOOL {
+        [](HWND w, LPARAM p) CALLBACK -> BOOL {
             if (e2e::className(w) != L"Button") return TRUE;
             *reinterpret_cast<HWND*>(p) = w;
             return FALSE;

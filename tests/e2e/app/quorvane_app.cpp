@@ -8,9 +8,10 @@
 
 namespace qve2e {
 
-// Found when the test runs (e2e::locate): beside the test exe in the test
+// Found when the test runs (e2e::programExe, which also checks that it is of
+// the bitness the run asks for): beside the test exe in the test
 // download, through e2e-locations.txt in a build tree.
-std::wstring quorvaneExe() { return e2e::locate(QV_EXE_NAME); }
+std::wstring quorvaneExe() { return e2e::programExe(QV_EXE_NAME); }
 
 QuorvaneApp::QuorvaneApp(WORD show, HANDLE token) : process_(quorvaneExe(), {}, show, token) {
     form_ = e2e::waitTopLevel(L"TForm1", process_.pid());

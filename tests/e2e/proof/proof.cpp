@@ -34,6 +34,15 @@ namespace {
 
 using namespace proof;
 
+// The download this qv-proof.exe is packed in: each is built for its own.
+#ifdef _WIN64
+constexpr char kDownload[] = "win64";
+constexpr char kPrograms[] = "64-bit programs (x86_64)";
+#else
+constexpr char kDownload[] = "win32";
+constexpr char kPrograms[] = "32-bit programs (i686)";
+#endif
+
 std::wstring widen(const std::string& s) {
     if (s.empty()) return {};
     const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
@@ -132,7 +141,7 @@ int check(const std::wstring& file, std::string want) {
             (got.empty() ? "(could not hash)" : got) + "\n");
         return 1;
     }
-    say(narrow(file) + ": SHA-256 " + got + " (as in the win64 zip)\n");
+    say(narrow(file) + ": SHA-256 " + got + " (as in the " + kDownload + " zip)\n");
     return 0;
 }
 
@@ -178,6 +187,34 @@ std::string systemLine() {
     return line;
 }
 
+// What the suites are and what Windows runs them: the 32-bit download on a
+// 64-bit Windows runs under WoW64, which is not what a 32-bit Windows does.
+std::string machineLine() {
+    std::string line = std::string("tests: ") + kPrograms;
+    USHORT process = IMAGE_FILE_MACHINE_UNKNOWN, native = IMAGE_FILE_MACHINE_UNKNOWN;
+    // IsWow64Process2 (Windows 10 1709 on) also names an ARM64 host.
+    using IsWow64Process2Fn = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
+    auto wow2 = reinterpret_cast<IsWow64Process2Fn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsWow64Process2")));
+    if (!wow2 || !wow2(GetCurrentProcess(), &process, &native)) {
+        BOOL wow = FALSE;
+        SYSTEM_INFO si{};
+        GetNativeSystemInfo(&si);
+        IsWow64Process(GetCurrentProcess(), &wow);
+        process = wow ? IMAGE_FILE_MACHINE_I386 : IMAGE_FILE_MACHINE_UNKNOWN;
+        native = si.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64   ? IMAGE_FILE_MACHINE_AMD64
+                 : si.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_INTEL ? IMAGE_FILE_MACHINE_I386
+                                                                             : IMAGE_FILE_MACHINE_UNKNOWN;
+    }
+    if (process != IMAGE_FILE_MACHINE_UNKNOWN) line += " under WoW64";
+    switch (native) {
+    case IMAGE_FILE_MACHINE_AMD64: return line + " on 64-bit Windows (x64)";
+    case IMAGE_FILE_MACHINE_ARM64: return line + " on 64-bit Windows (ARM64)";
+    case IMAGE_FILE_MACHINE_I386: return line + " on 32-bit Windows (x86)";
+    default: return line;
+    }
+}
+
 int begin(const std::wstring& results, const std::string& version) {
     SetProcessDPIAware();  // the screen's real density, as the suites see it
     HDC screen = GetDC(nullptr);
@@ -199,6 +236,7 @@ int begin(const std::wstring& results, const std::string& version) {
     std::string text = "Quorvane " + version + ": the end-to-end tests on this computer\n";
     text += "run: " + std::string(when) + "\n";
     text += systemLine() + "\n";
+    text += machineLine() + "\n";
     text += "screen: " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
             std::to_string(GetSystemMetrics(SM_CYSCREEN)) + " pixels, " + std::to_string(dpiX) + "x" +
             std::to_string(dpiY) + " dpi (" + std::to_string(dpiY * 100 / 96) + "%)\n";
