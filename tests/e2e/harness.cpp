@@ -1036,6 +1036,9 @@ bool activate(HWND w, Ms timeout)
     // already its thread's active window. Raise it as Windows would (the Z
     // order is no foreground right; this activates nothing).
     SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The window w took the front from may be a stand-in, which a command
+    // brings forward next.
+    syncStandIns();
     return true;
 }
 
@@ -1126,6 +1129,17 @@ std::vector<std::wstring> standInArgs(const std::wstring& log, const StandInClie
 
 }  // namespace
 
+namespace {
+
+// The stand-ins of this test that are up, for syncStandIns.
+std::vector<StandInClient*>& liveStandIns()
+{
+    static std::vector<StandInClient*> all;
+    return all;
+}
+
+}  // namespace
+
 StandInClient::StandInClient() : StandInClient(Options{}) {}
 
 StandInClient::StandInClient(const Options& options)
@@ -1162,10 +1176,12 @@ StandInClient::StandInClient(const Options& options)
     // stand-in has read what they sent it, and made its own answers.
     syncDisplay();
     syncDisplay();
+    liveStandIns().push_back(this);
 }
 
 StandInClient::~StandInClient()
 {
+    std::erase(liveStandIns(), this);
     process_.kill();
     DeleteFileW(logPath_.c_str());
 }
@@ -1232,6 +1248,7 @@ void StandInClient::hang(Ms duration)
     };
     const size_t before = hangs();
     if (!PostMessageW(hwnd_, request, WPARAM(duration.count()), 0)) fail("the hang request was not posted");
+    hungUntil_ = Clock::now() + duration;
     if (!waitFor([&] { return hangs() > before; })) fail("the stand-in client did not begin to hang");
 }
 
@@ -1245,6 +1262,18 @@ void StandInClient::syncDisplay()
     if (!PostMessageW(hwnd_, request, WPARAM(n), 0)) fail("the sync request was not posted");
     if (!waitFor([&] { return rawLog().find(record) != std::string::npos; }))
         fail("the stand-in client did not answer the sync request");
+}
+
+void syncStandIns()
+{
+    for (int round = 0; round < 2; ++round) {
+        for (StandInClient* c : liveStandIns()) {
+            if (Clock::now() < c->hungUntil_ || !c->process_.running()) continue;
+            DWORD_PTR ignored = 0;
+            if (!SendMessageTimeoutW(c->hwnd_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) continue;
+            c->syncDisplay();
+        }
+    }
 }
 
 std::vector<ReceivedLine> StandInClient::waitLines(size_t n, Ms timeout) const

@@ -313,10 +313,25 @@ public:
     void syncDisplay();
 
 private:
+    friend void syncStandIns();
+
     std::wstring logPath_;
     Process process_;
     HWND hwnd_ = nullptr;
+    std::chrono::steady_clock::time_point hungUntil_{};  // the end of the last hang asked for
 };
+
+// Once another window has taken the front from them: every stand-in client
+// of this test that is up and answering has read what the X server sent it
+// (two rounds of syncDisplay over all of them; a client asked to hang, gone,
+// or not answering a round trip within a second reads nothing and is passed
+// over). Under Wine without a window manager a window's thread reads its X
+// focus events in its own time, and the FocusOut of the front it lost, read
+// only once the program has brought it forward again, finds it the
+// foreground while the X focus is on another process's window: Wine then
+// gives the front to the desktop, and the program rightly stops typing.
+// activate and Quorvane's start call it; Windows has no such events.
+void syncStandIns();
 
 // Parses the stand-in's log (see standin_log.h): the lines entered in one of
 // its input lines. Metadata lines are skipped.

@@ -33,7 +33,12 @@ QuorvaneApp::QuorvaneApp(WORD show, HANDLE token) : process_(quorvaneExe(), {}, 
     // and clicks the window: so does the test.
     if (minimized) return;
     const HWND fg = e2e::foregroundWindow();
-    if (fg && e2e::processOf(fg) == process_.pid()) return;
+    if (fg && e2e::processOf(fg) == process_.pid()) {
+        // It took the front from a stand-in, which the next command brings
+        // forward again.
+        e2e::syncStandIns();
+        return;
+    }
     e2e::refusedForeground("the front for Quorvane's first window (started behind a " +
                            (fg ? e2e::narrow(e2e::className(fg)) : std::string("desktop")) +
                            "); brought forward by a click");
