@@ -39,6 +39,14 @@ std::string state(const StandInClient& mirc, Started& s) {
     const std::wstring input = inputLineText(mirc);
     out << "client: input line holds " << input.size() << " characters \"" << narrow(input.substr(0, 60)) << "\", "
         << mirc.lines().size() << " lines entered; Quorvane " << (s.app.process().running() ? "runs" : "has ended");
+    // What the user would see: a box of the program, and the window in front.
+    const MessageBoxView box = qvsteps::findMessageBox(s.app.process().pid());
+    if (box.box) {
+        out << "; its box says";
+        for (const auto& t : box.statics) out << " \"" << narrow(t) << "\"";
+    }
+    const HWND fg = foregroundWindow();
+    out << "; in front: " << (fg ? narrow(className(fg)) : std::string("nothing"));
     return out.str();
 }
 
