@@ -360,7 +360,7 @@ std::vector<HWND> everyWindow(DWORD pid) {
         all.push_back(top);
         EnumChildWindows(
             top,
-            [](HWND w, LPARAM list) {
+            [](HWND w, LPARAM list) CALLBACK -> BOOL {
                 reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
                 return TRUE;
             },
