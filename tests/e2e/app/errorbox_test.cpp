@@ -102,31 +102,9 @@ BoxSeen readErrorBox(HWND box) {
 // error icon is a red disc; the information, question and warning icons are
 // blue or yellow.
 int redPixels(HWND w) {
-    const RECT r = windowRect(w);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
     int red = 0;
-    const auto* px = static_cast<const DWORD*>(bits);
-    for (int i = 0; i < width * height; ++i) {
-        const int R = (px[i] >> 16) & 0xFF, G = (px[i] >> 8) & 0xFF, B = px[i] & 0xFF;
-        red += R > 160 && G < 90 && B < 90;
-    }
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
+    for (const auto& [colour, n] : qvwin::screenColoursIn(windowRect(w)))
+        if (GetRValue(colour) > 160 && GetGValue(colour) < 90 && GetBValue(colour) < 90) red += n;
     return red;
 }
 

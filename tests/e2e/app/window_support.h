@@ -285,16 +285,9 @@ inline testing::AssertionResult focusByClick(const qve2e::QuorvaneApp& app, std:
 
 // ---- colours on the screen
 
-// The colours a control shows on the screen: how many of its pixels have
-// each colour (COLORREF), read from the screen where the control lies, in
-// the part of it its window shows, less `inset` pixels at each side (a
-// panel's bevel).
-inline std::map<COLORREF, int> screenColours(HWND control, int inset = 0) {
-    RECT r = e2e::windowRect(control);
-    InflateRect(&r, -inset, -inset);
-    RECT view = e2e::clientRect(GetAncestor(control, GA_PARENT));
-    MapWindowPoints(GetAncestor(control, GA_PARENT), nullptr, reinterpret_cast<POINT*>(&view), 2);
-    IntersectRect(&r, &r, &view);
+// The colours the screen shows in a rectangle (screen coordinates): how many
+// of its pixels have each colour (COLORREF).
+inline std::map<COLORREF, int> screenColoursIn(const RECT& r) {
     const int width = r.right - r.left, height = r.bottom - r.top;
     std::map<COLORREF, int> counts;
     if (width <= 0 || height <= 0) return counts;
@@ -319,6 +312,18 @@ inline std::map<COLORREF, int> screenColours(HWND control, int inset = 0) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
     return counts;
+}
+
+// The colours a control shows on the screen, where the control lies, in
+// the part of it its window shows, less `inset` pixels at each side (a
+// panel's bevel).
+inline std::map<COLORREF, int> screenColours(HWND control, int inset = 0) {
+    RECT r = e2e::windowRect(control);
+    InflateRect(&r, -inset, -inset);
+    RECT view = e2e::clientRect(GetAncestor(control, GA_PARENT));
+    MapWindowPoints(GetAncestor(control, GA_PARENT), nullptr, reinterpret_cast<POINT*>(&view), 2);
+    IntersectRect(&r, &r, &view);
+    return screenColoursIn(r);
 }
 
 inline std::string hex(COLORREF c) {
